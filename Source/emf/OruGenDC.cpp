@@ -9,6 +9,15 @@ TOruGenericDevice::~TOruGenericDevice() = default;
 
 void TOruGenericDevice::Reset() {}
 
+bool TOruGenericDevice::BeginPicture(int32_t, int32_t, int32_t, int32_t)
+{
+    return false;
+}
+
+void TOruGenericDevice::EndPicture(bool) {}
+
+void TOruGenericDevice::PlayEnhMetafile(uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+
 void TOruGenericDevice::HostMessage(int32_t number, const std::string& detail)
 {
     if (!FCallback)

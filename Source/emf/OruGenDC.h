@@ -17,6 +17,13 @@ public:
     TOruGenericDevice& operator=(const TOruGenericDevice&) = delete;
 
     virtual void Reset();
+    // Hooks the document device overrides: a picture starts (and later ends) its own page.
+    virtual bool BeginPicture(int32_t width, int32_t height, int32_t xRes, int32_t yRes);
+    virtual void EndPicture(bool pageStarted);
+
+    // Plays the metafile behind a handle issued by the platform layer (action 4544).
+    void PlayEnhMetafile(uint32_t handle, int32_t left, int32_t top, int32_t width, int32_t height,
+                         int32_t xRes, int32_t yRes);
 
     // Sends a numbered message to the host callback (kind 1).
     void HostMessage(int32_t number, const std::string& detail);
