@@ -104,6 +104,27 @@ TEST(SecurityKeys, ValuesMatchAFileEncryptedByQpdf)
     }
 }
 
+TEST(SecurityKeys, ObjectKeyDecryptsAStringEncryptedByQpdf)
+{
+    // qpdf wrote /Title (Hello, encrypted world) as object 2 with P -4 and this identifier.
+    const std::string id = Unhex("31415926535897932384626433832795");
+    const struct { const char* Name; bool Key128; const char* U; const char* Title; } cases[] = {
+        {"40-bit", false, "2aa12f26bcf1a217c0f1ee491745f646671475ae85bddf3e3c1a45a8457391cb",
+         "b756321960acb9ae6b75a4295566964778461a748fa7"},
+        {"128-bit", true, "763f954d16622015ee88b60b3eb8f759", "b3c4ea636dbd58f177f0ffaa63292c896ffcc9c93c29"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        const std::string o = ComputeOwnerValue("owner", "user", c.Key128, kNoSeed);
+        const std::string key = ComputeDocumentKey("user", o, -4, id, c.Key128);
+        EXPECT_EQ(Hex(ComputeUserValue(key, id, c.Key128)).substr(0, std::string(c.U).size()), c.U);
+        std::string title = Unhex(c.Title);
+        EncryptObjectData(key, 2, reinterpret_cast<uint8_t*>(title.data()), title.size());
+        EXPECT_EQ(title, "Hello, encrypted world");
+    }
+}
+
 TEST(SecurityKeys, OwnerValueFallsBackToUserPasswordThenToTheSeed)
 {
     for (bool key128 : {false, true})
