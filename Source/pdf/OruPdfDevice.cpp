@@ -174,7 +174,7 @@ void TOruPDFDevice::WriteHeader()
 {
     if (FOutput->Position() == 0)
     {
-        if (FForcePdf14 || ((FSecurityFlags & 0x01) != 0 && FKeyLength != 0))
+        if (FForcePdf14 || ((FSecurityFlags & 0x01) != 0 && FKeyLength == 1))
             WriteLine("%PDF-1.4");
         else if ((FDrawOptions & 0x0200) != 0)
             WriteLine("%PDF-1.3");

@@ -1,24 +1,71 @@
 // Standard security handler: the encryption dictionary and the per-object encryption.
 #include "pdf/OruSecurity.h"
 
-#include "pdf/OruPdfDevice.h"
+#include <cstring>
 
-// TODO: RC4 encryption with 40-bit and 128-bit keys is not built yet. Until then no
-// encryption dictionary is made and every string and stream passes unchanged.
+#include "common/OruError.h"
+#include "pdf/OruPdfDevice.h"
+#include "platform/OruIds.h"
+#include "platform/OruPlatform.h"
+
+TQuovEncryptInfo::TQuovEncryptInfo(TOruPDFDevice* device, const TOruPaddedPassword& randomSeed)
+    : TOruCustomPDFType(device), FRandomSeed(randomSeed)
+{
+    FNoEncrypt = true;
+}
+
+TQuovEncryptInfo::~TQuovEncryptInfo()
+{
+    OruWipe(FRandomSeed.data(), FRandomSeed.size());
+}
 
 std::string TQuovEncryptInfo::GetAsString()
 {
-    return std::string();
+    TOruPDFDevice& device = *Device;
+    const std::string_view id(reinterpret_cast<const char*>(device.FDocumentId.data()), device.FDocumentId.size());
+    TOruEncryptionValues values = ComputeEncryptionValues(device.FOwnerPassword, device.FUserPassword,
+                                                          device.FSecurityFlags, device.FKeyLength, id, FRandomSeed);
+    OruWipe(FRandomSeed.data(), FRandomSeed.size());
+
+    device.FDocumentKey.fill(0);
+    std::memcpy(device.FDocumentKey.data(), values.DocumentKey.data(), values.DocumentKey.size());
+    device.FDocumentKeySize = static_cast<int32_t>(values.DocumentKey.size());
+    OruWipe(values.DocumentKey.data(), values.DocumentKey.size());
+    return EncryptDictionaryBody(values);
 }
 
 void TOruPDFDevice::WriteEncryptDictionary()
 {
     FEncrypt.reset();
+    OruWipe(FDocumentKey.data(), FDocumentKey.size());
+    FDocumentKeySize = 0;
+    if ((FSecurityFlags & sfEncrypt) == 0)
+        return;
+
+    // Without passwords the owner key comes from random bytes; they protect the owner's
+    // rights, so only the system's secure source will do.
+    TOruPaddedPassword seed{};
+    if (FOwnerPassword.empty() && FUserPassword.empty() && !FPlatform.Ids.RandomBytes(seed.data(), seed.size()))
+        throw TOruError("Cannot read the system's random source!");
+    auto encrypt = std::make_unique<TQuovEncryptInfo>(this, seed);
+    OruWipe(seed.data(), seed.size());
+    // Only a dictionary written in full, with its key computed, makes the document encrypted.
+    encrypt->WriteObject();
+    FEncrypt = std::move(encrypt);
 }
 
-std::string TOruPDFDevice::EncryptText(int32_t, const std::string& text) const
+std::string TOruPDFDevice::EncryptText(int32_t objectNumber, const std::string& text) const
 {
-    return text;
+    std::string result = text;
+    EncryptBuffer(objectNumber, result.data(), result.size());
+    return result;
 }
 
-void TOruPDFDevice::EncryptBuffer(int32_t, char*, size_t) const {}
+void TOruPDFDevice::EncryptBuffer(int32_t objectNumber, char* data, size_t count) const
+{
+    if (!FEncrypt || count == 0)
+        return;
+    OruAssert(FDocumentKeySize == 5 || FDocumentKeySize == 16, "Document key is not computed!");
+    const std::string_view key(reinterpret_cast<const char*>(FDocumentKey.data()), size_t(FDocumentKeySize));
+    EncryptObjectData(key, static_cast<uint32_t>(objectNumber), reinterpret_cast<uint8_t*>(data), count);
+}

@@ -1,9 +1,6 @@
 // Key derivation and the O, U and P values of the standard security handler.
 #include "pdf/OruStandardSecurity.h"
 
-#include <sys/random.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "common/OruError.h"
@@ -217,22 +214,6 @@ std::string HexString(std::string_view bytes)
     }
     hex += '>';
     return hex;
-}
-
-void OruSecureRandomBytes(uint8_t* buffer, size_t count)
-{
-    while (count > 0)
-    {
-        const ssize_t got = getrandom(buffer, count, 0);
-        if (got < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            throw TOruError("Cannot read the system's random source!");
-        }
-        buffer += got;
-        count -= size_t(got);
-    }
 }
 
 void OruWipe(void* data, size_t count) noexcept

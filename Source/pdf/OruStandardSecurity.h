@@ -78,8 +78,5 @@ std::string EncryptDictionaryBody(const TOruEncryptionValues& values);
 // Bytes as a PDF hexadecimal string: "<", two lower-case digits per byte, ">".
 std::string HexString(std::string_view bytes);
 
-// Fills the buffer from the system's secure random source (getrandom); throws when it fails.
-void OruSecureRandomBytes(uint8_t* buffer, size_t count);
-
 // Overwrites key material and padded passwords before their memory is released.
 void OruWipe(void* data, size_t count) noexcept;

@@ -187,11 +187,3 @@ TEST(SecurityKeys, DictionaryBodyNamesRevisionAndValues)
     const TOruEncryptionValues v2 = ComputeEncryptionValues("o", "u", 0x01, 2, id, kNoSeed);
     EXPECT_EQ(EncryptDictionaryBody(v2), body40);
 }
-
-TEST(SecurityKeys, SecureRandomBytesDifferBetweenCalls)
-{
-    TOruPaddedPassword a{}, b{};
-    OruSecureRandomBytes(a.data(), a.size());
-    OruSecureRandomBytes(b.data(), b.size());
-    EXPECT_NE(a, b);
-}
