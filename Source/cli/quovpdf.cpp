@@ -34,6 +34,14 @@ const char kUsage[] =
     "                           Title, Author, Subject, Keywords, Producer, CreationDate and\n"
     "                           ModDate set those entries, any other key adds an entry\n"
     "      --no-info            write no information dictionary entries\n"
+    "      --encrypt            encrypt the document (RC4); implied by the options below\n"
+    "      --user-password-file FILE   the password that opens the document: the first line of FILE\n"
+    "      --owner-password-file FILE  the password that grants every right: the first line of FILE\n"
+    "      --user-password PW   the same given directly (other users of the machine can see it)\n"
+    "      --owner-password PW\n"
+    "      --key-length BITS    40 or 128 (default 40)\n"
+    "      --allow LIST         what readers may do, comma-separated: print, print-low, change,\n"
+    "                           copy, annotate or all (default: nothing)\n"
     "  -h, --help               show this text\n";
 
 struct TOptions
@@ -46,6 +54,10 @@ struct TOptions
     int Compression = 0;
     int Armour = 0;
     int PageMode = 0;
+    int SecurityFlags = 0;                              // integer property 7
+    int KeyLength = 0;                                  // integer property 15
+    std::string OwnerPassword;
+    std::string UserPassword;
     std::vector<std::pair<int, std::string>> Texts;     // string property id, value
     std::string OtherInfo;
 };
@@ -108,6 +120,39 @@ void AddInfoLine(const std::string& line, TOptions& o)
     }
 }
 
+// Security flags for a list such as "print,copy"; -1 for an unknown item.
+int ParsePermissions(const std::string& text)
+{
+    int flags = 0;
+    size_t pos = 0;
+    while (pos <= text.size())
+    {
+        size_t end = text.find(',', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        const int flag = Choice(text.substr(pos, end - pos),
+                                {{"print", 0x02}, {"print-low", 0x22}, {"change", 0x04}, {"copy", 0x08},
+                                 {"annotate", 0x10}, {"all", 0x1E}});
+        if (flag < 0)
+            return -1;
+        flags |= flag;
+        pos = end + 1;
+    }
+    return flags;
+}
+
+// The first line of a password file, without its line end.
+bool ReadPasswordFile(const std::string& path, std::string& password)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::getline(in, password);
+    if (!password.empty() && password.back() == '\r')
+        password.pop_back();
+    return true;
+}
+
 // Returns 0 to go on, otherwise the exit code.
 int ParseArguments(int argc, char** argv, TOptions& o)
 {
@@ -123,6 +168,11 @@ int ParseArguments(int argc, char** argv, TOptions& o)
         if (arg == "--no-info")
         {
             noInfo = true;
+            continue;
+        }
+        if (arg == "--encrypt")
+        {
+            o.SecurityFlags |= 0x01;
             continue;
         }
         if (i + 1 >= argc)
@@ -162,6 +212,31 @@ int ParseArguments(int argc, char** argv, TOptions& o)
             o.Texts.emplace_back(3, value);
         else if (arg == "--info")
             ok = value.find('=') != std::string::npos && (AddInfoLine(value, o), true);
+        else if (arg == "--user-password" || arg == "--owner-password")
+        {
+            (arg == "--user-password" ? o.UserPassword : o.OwnerPassword) = value;
+            o.SecurityFlags |= 0x01;
+        }
+        else if (arg == "--user-password-file" || arg == "--owner-password-file")
+        {
+            if (!ReadPasswordFile(value, arg == "--user-password-file" ? o.UserPassword : o.OwnerPassword))
+            {
+                std::cerr << "quovpdf: cannot read " << value << "\n";
+                return 1;
+            }
+            o.SecurityFlags |= 0x01;
+        }
+        else if (arg == "--key-length")
+        {
+            ok = (o.KeyLength = Choice(value, {{"40", 0}, {"128", 1}})) >= 0;
+            o.SecurityFlags |= 0x01;
+        }
+        else if (arg == "--allow")
+        {
+            const int flags = ParsePermissions(value);
+            ok = flags >= 0;
+            o.SecurityFlags |= 0x01 | (flags > 0 ? flags : 0);
+        }
         else if (arg == "--info-file")
         {
             std::ifstream in(value);
@@ -236,6 +311,10 @@ int main(int argc, char** argv)
     ORUPDF_SetIProp(h, 2, o.Compression);
     ORUPDF_SetIProp(h, 1, o.Armour);
     ORUPDF_SetIProp(h, 3, o.PageMode);
+    ORUPDF_SetIProp(h, 7, o.SecurityFlags);
+    ORUPDF_SetIProp(h, 15, o.KeyLength);
+    ORUPDF_SetSProp(h, 10, o.OwnerPassword.c_str());
+    ORUPDF_SetSProp(h, 11, o.UserPassword.c_str());
 
     const bool toStdout = o.Output == "-";
     std::string name = toStdout ? std::string() : o.Output;

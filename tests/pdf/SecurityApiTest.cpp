@@ -24,10 +24,23 @@ std::string Quoted(const std::string& text)
     return q + "'";
 }
 
+// Every text the engine hands to the host's callback or to the debugger output.
+std::string gHostTexts;
+
+void ORUPDF_CALL CollectMessage(void*, int32_t, int32_t value, void* data)
+{
+    gHostTexts += std::to_string(value) + ":" + (data ? static_cast<const char*>(data) : "") + "\n";
+}
+
+void ORUPDF_CALL CollectDebugText(void*, const char* text)
+{
+    gHostTexts += std::string(text ? text : "") + "\n";
+}
+
 // Two pages and every information entry, written to a file.
 std::string WriteDocument(const TApiSettings& s, const std::string& name)
 {
-    TOruEngineHandle* h = ORUPDF_Initialize(0, 0, 0, 2, nullptr, nullptr);
+    TOruEngineHandle* h = ORUPDF_Initialize(0, 0, 0, 2, &CollectMessage, nullptr);
     EXPECT_NE(h, nullptr);
     EXPECT_EQ(ORUPDF_SetIProp(h, 7, s.Flags), 1);
     EXPECT_EQ(ORUPDF_SetIProp(h, 15, s.KeyLength), 1);
@@ -93,6 +106,7 @@ TEST(SecurityApi, EncryptedDocumentsOpenWithTheirPasswords)
         {"key length 257 keeps its low byte: 128-bit", {0x01, 257, "", "reader"}, "3", -3904},
         {"key length 2 is 40-bit", {0x01, 2, "", "reader"}, "2", -3904},
     };
+    ORUPDF_SetDebugOutput(&CollectDebugText, nullptr);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.Name);
@@ -137,4 +151,8 @@ TEST(SecurityApi, EncryptedDocumentsOpenWithTheirPasswords)
             EXPECT_NE(RunCommand("pdfinfo " + Quoted(encrypted)).ExitCode, 0);
         }
     }
+    ORUPDF_SetDebugOutput(nullptr, nullptr);
+    // Passwords never reach a message or the debugger output.
+    EXPECT_EQ(gHostTexts.find("reader"), std::string::npos) << gHostTexts;
+    EXPECT_EQ(gHostTexts.find("boss"), std::string::npos) << gHostTexts;
 }
