@@ -166,6 +166,8 @@ public:
                               const std::string& resources, int32_t resObject, int32_t yRes, int32_t xRes,
                               int32_t height);
     void DrawXObject(const std::string& name, int32_t x, int32_t y, int32_t w, int32_t h, int32_t extra);
+    // Appends content operators to the active page or form content.
+    void AppendContent(std::string_view text);
 
     std::string FImageKey;                      // pending reuse key of the next bitmap drawn
     std::string FImageName;                     // pending name of the next image made or placed
@@ -176,6 +178,5 @@ public:
 
 private:
     TOruPDFStream& AddXObject(const std::string& key, std::unique_ptr<TOruPDFStream> stream);
-    void AppendContent(std::string_view text);
     void EndContentOutput() noexcept;
 };
