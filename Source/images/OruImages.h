@@ -29,3 +29,17 @@ std::string ContentFloat(double value);
 // A matrix number of a form: "0", "1", a whole number as an integer, else as ContentFloat
 // without the blank.
 std::string FormMatrixNumber(double value);
+
+// What the image action hands over, taken from the host's action record: the rectangle
+// (points, unconverted), then the sources tried in order: an image number, a bitmap
+// handle, a BITMAPINFO with its bits, ready-made data.
+struct TOruImageRequest
+{
+    int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+    int32_t Number = 0;
+    uint32_t BitmapHandle = 0;
+    const void* BitmapInfo = nullptr;
+    const void* Bits = nullptr;
+    const void* Data = nullptr;
+    int32_t DataLength = 0, DataKind = 0, DataWidth = 0, DataHeight = 0;
+};

@@ -393,3 +393,44 @@ void TOruPDFDevice::SetThumbnailFromHandle(uint32_t handle)
     }
     FCurrentPage->FThumb = std::move(stream);
 }
+
+int32_t TOruPDFDevice::ImageAction(const TOruImageRequest& r)
+{
+    const float left = static_cast<float>(r.Left), top = static_cast<float>(r.Top);
+    const float w = static_cast<float>(r.Width), h = static_cast<float>(r.Height);
+    int32_t number = 0;
+    if (r.Number > 0)
+        number = r.Number;
+    else if (r.BitmapHandle != 0)
+        number = AddBitmapHandle(r.BitmapHandle);
+    else if (r.BitmapInfo && r.Bits)
+    {
+        // The host's BITMAPINFO and bits, sized from the header as GDI takes them.
+        TOruDibHeader header;
+        const bool read = ReadDibHeader(TOruByteReader(static_cast<const uint8_t*>(r.BitmapInfo), kDibHeaderSize), header);
+        const uint64_t infoSize = read ? OruDibInfoSize(header) : 0;
+        const uint64_t bitsSize = read ? OruDibBitsSize(header) : 0;
+        if (infoSize == 0 || bitsSize == 0)
+        {
+            HostMessage(2, "");
+            return 0;
+        }
+        TOruDibDraw draw;
+        draw.UseColorTable = true;
+        draw.X = left;
+        draw.Y = top;
+        draw.Width = w;
+        draw.Height = h;
+        draw.Header = TOruByteReader(static_cast<const uint8_t*>(r.BitmapInfo), static_cast<size_t>(infoSize));
+        draw.ColorTable = draw.Header.From(kDibHeaderSize);
+        draw.Bits = TOruByteReader(static_cast<const uint8_t*>(r.Bits), static_cast<size_t>(bitsSize));
+        return DrawBitmapImage(draw);
+    }
+    else if (r.Data)
+        number = AddImageData(0, r.Data, r.DataLength, r.DataKind, r.DataWidth, r.DataHeight);
+    else
+        throw TOruError("Wrong Arguments for ORUPDF_EXBITMAP");
+    if (number > 0)
+        PlaceImage(number, left, top, w, h);
+    return number;
+}

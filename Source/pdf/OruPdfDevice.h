@@ -15,6 +15,7 @@
 #include "platform/OruClock.h"
 
 struct TOruDibDraw;
+struct TOruImageRequest;
 struct TOruDibHeader;
 struct TOruRgb;
 class TOruBitmapObject;
@@ -158,6 +159,9 @@ public:
                          int32_t height);
     void PlaceImage(int32_t number, float x, float y, float w, float h);
     void SetThumbnailFromHandle(uint32_t handle);
+    // The image action: makes or finds the image, places it, and gives its number for
+    // the record; "Wrong Arguments for ORUPDF_EXBITMAP" when no source is named.
+    int32_t ImageAction(const TOruImageRequest& request);
     void DrawThumbnailRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t color);
     void PrepareThumbnail(bool landscape);
     void BeginForm(const std::string& name, int32_t width, int32_t height, int32_t xRes, int32_t yRes, int32_t extra);

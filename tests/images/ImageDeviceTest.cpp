@@ -339,3 +339,46 @@ TEST(ImageDevice, FormsAreRecordedOnceAndPlacedByName)
     EXPECT_EQ(Count(bytes, "/Subtype/Form"), 2u);
     EXPECT_EQ(Count(bytes, " q 1 0 0 1 0 -720 cm /Box Do Q\n"), 2u);
 }
+
+TEST(ImageDevice, ImageActionTriesEachSourceInTurn)
+{
+    TImageDoc doc;
+    doc.StartPage();
+    const TDib dib = Gradient24(4, 4);
+    const uint32_t handle = ORUPDF_CreateBitmap(dib.Info.data(), dib.Bits.data());
+    TOruImageRequest r;
+    r.Left = 10;
+    r.Top = 10;
+    r.Width = 40;
+    r.Height = 40;
+    r.BitmapHandle = handle;
+    EXPECT_EQ(doc.Device->ImageAction(r), 1);
+    r.Number = 1;                                   // placed again by number
+    EXPECT_EQ(doc.Device->ImageAction(r), 1);
+    r = TOruImageRequest{100, 10, 40, 40};
+    r.BitmapInfo = dib.Info.data();
+    r.Bits = dib.Bits.data();
+    EXPECT_EQ(doc.Device->ImageAction(r), 2);
+    const std::string gray(16, '\x80');
+    r = TOruImageRequest{200, 10, 40, 40};
+    r.Data = gray.data();
+    r.DataLength = 16;
+    r.DataKind = 10;
+    r.DataWidth = 4;
+    r.DataHeight = 4;
+    EXPECT_EQ(doc.Device->ImageAction(r), 3);
+    try
+    {
+        doc.Device->ImageAction(TOruImageRequest{});
+        ADD_FAILURE() << "no source named";
+    }
+    catch (const TOruError& e)
+    {
+        EXPECT_STREQ(e.what(), "Wrong Arguments for ORUPDF_EXBITMAP");
+    }
+    const std::string path = doc.Finish("action.pdf");
+    ORUPDF_DeleteBitmap(handle);
+    EXPECT_EQ(Count(doc.Bytes(), "Do Q\n"), 4u);
+    EXPECT_EQ(RenderedPixel(path, 201, 11), Rgb(128, 128, 128));
+    EXPECT_EQ(RenderedPixel(path, 101, 11), RenderedPixel(path, 11, 11));
+}
