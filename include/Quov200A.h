@@ -278,6 +278,24 @@ ORUPDF_API int32_t ORUPDF_CALL ORUPDF_GetLastError(TOruEngineHandle* Handle, cha
 /** Installs the process-wide debugger output (NULL switches it off again). */
 ORUPDF_API void ORUPDF_CALL ORUPDF_SetDebugOutput(TOruDebugOutput Output, void* UserData);
 
+/* ---- Platform bitmaps --------------------------------------------------
+ * A host without GDI bitmaps hands its pixels to the library and gets a
+ * nonzero 32-bit bitmap handle back, usable wherever an action takes a bitmap
+ * handle (thumbnails, images). A handle stays valid until it is deleted. */
+
+/** Copies a device-independent bitmap: Info points to a BITMAPINFOHEADER
+ *  followed by its colour table (biClrUsed entries, or 2^biBitCount up to 8
+ *  bits; three masks first for BI_BITFIELDS), Bits to its pixel rows (padded
+ *  to 4 bytes; biSizeImage bytes for BI_RLE8). Returns 0 for a header the
+ *  engine cannot draw or pixel data above 1 GiB. */
+ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_CreateBitmap(const void* Info, const void* Bits);
+
+/** Loads a .bmp file; returns 0 when it cannot be read or is not a usable bitmap. */
+ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_LoadBitmapFile(const char* FileName);
+
+/** Frees a bitmap handle; returns 1, or 0 for a value that is not a live bitmap handle. */
+ORUPDF_API int32_t ORUPDF_CALL ORUPDF_DeleteBitmap(uint32_t Handle);
+
 #ifdef __cplusplus
 }
 #endif

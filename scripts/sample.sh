@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
+jobs=$(nproc); [ "$jobs" -gt 4 ] && jobs=4
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build build -j"$jobs" --target quovpdf
 ./build/Source/cli/quovpdf --info-file samples/document-info.txt --pages 3 --page-size letter \

@@ -6,6 +6,7 @@
 #include "api/OruT2PDFDLL.h"
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
+#include "images/OruImages.h"
 
 namespace
 {
@@ -100,7 +101,7 @@ int32_t OruRunAction(TOruEngineHandle& handle, int32_t code, int32_t data, void*
         device.CloseOutput();
         return 0;
     case 4540:
-        // TODO: page thumbnails from a bitmap handle arrive with image XObjects.
+        device.SetThumbnailFromHandle(static_cast<uint32_t>(data));
         return 0;
     case 4541:
         // TODO: link areas arrive with link annotations.
@@ -121,9 +122,19 @@ int32_t OruRunAction(TOruEngineHandle& handle, int32_t code, int32_t data, void*
             device.PlayEnhMetafile(static_cast<uint32_t>(data), 0, 0, 0, 0, 0, 0);
         return 0;
     case 4545:
+        if (record)
+            device.BeginForm(std::string(record->Name, strnlen(record->Name, sizeof record->Name)), record->Width,
+                             record->Height, handle.XRes, handle.YRes, record->Kind);
+        return 0;
     case 4546:
+        device.EndForm();
+        return 0;
     case 4547:
-        // TODO: form XObjects arrive with the image layer.
+        if (record)
+            device.DrawXObject(std::string(record->Name, strnlen(record->Name, sizeof record->Name)),
+                               MulDiv(record->X, 72, device.FXRes), MulDiv(record->Y, 72, device.FYRes),
+                               MulDiv(record->Width, 72, device.FXRes), MulDiv(record->Height, 72, device.FYRes),
+                               record->Kind);
         return 0;
     case 4548:
         if (data == 101 && params)
@@ -134,8 +145,24 @@ int32_t OruRunAction(TOruEngineHandle& handle, int32_t code, int32_t data, void*
         return 0;
     case 4549:
         if (record)
+        {
             CheckImageArguments(*record);
-        // TODO: making and placing the image arrives with image XObjects.
+            TOruImageRequest request;
+            request.Left = record->Left;
+            request.Top = record->Top;
+            request.Width = record->X;
+            request.Height = record->Y;
+            request.Number = record->Width;
+            request.BitmapHandle = static_cast<uint32_t>(record->Height);
+            request.BitmapInfo = PointerField(&record->BitmapInfo);
+            request.Bits = PointerField(&record->Bits);
+            request.Data = PointerField(&record->Image.Data);
+            request.DataLength = record->Image.Length;
+            request.DataKind = record->Image.DataKind;
+            request.DataWidth = record->Image.Width;
+            request.DataHeight = record->Image.Height;
+            record->Width = device.ImageAction(request);
+        }
         return 0;
     case 4550:
         // TODO: form fields arrive with the form extension.

@@ -1,6 +1,7 @@
 // The property setters: string and integer properties stored in the device or the handle.
 #include "api/OruT2PDFDLL.h"
 #include "common/OruCommaText.h"
+#include "images/OruThumbnail.h"
 
 bool OruSetStringProperty(TOruEngineHandle& handle, int32_t id, const std::string& value)
 {
@@ -48,8 +49,9 @@ bool OruSetIntegerProperty(TOruEngineHandle& handle, int32_t id, int32_t value)
     case 9: device.FReadOnly = value; return true;
     case 10: handle.HostUnit = value; return true;
     case 11:
-        // TODO: converting the current thumbnail bitmap arrives with page thumbnails.
         device.FThumbnailMono = value != 0;
+        if (device.FThumbnailBitmap)
+            device.FThumbnailBitmap->SetMonochrome(value != 0);
         return true;
     case 12:
         if (value == 0)

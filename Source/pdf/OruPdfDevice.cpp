@@ -7,6 +7,7 @@
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
 #include "common/OruScopeExit.h"
+#include "images/OruThumbnail.h"
 #include "pdf/OruPdfDocument.h"
 #include "pdf/OruPdfObjects.h"
 #include "pdf/OruPdfStream.h"
@@ -200,6 +201,7 @@ void TOruPDFDevice::StartPage(int32_t width, int32_t height, int32_t xRes, int32
         throw TOruError("PDF Engine in read-only mode!");
     if (!FDocOpen)
         throw TOruError("Device is not open!");
+    EndForm();
     if (FPageOpen)
     {
         HostMessage(8, "");
@@ -221,8 +223,8 @@ void TOruPDFDevice::StartPage(int32_t width, int32_t height, int32_t xRes, int32
     FXRes = xRes;
     FYRes = yRes;
     // TODO: hand the page origin (0, FPageHeight) and the resolution to the
-    // device-context state stack once the metafile layer has it, and prepare the
-    // page thumbnail (landscape for rotations 1, 90 and 270) once images exist.
+    // device-context state stack once the metafile layer has it.
+    PrepareThumbnail(rotation == 1 || rotation == 90 || rotation == 270);
 
     FContent = nullptr;
     FSavedContent = nullptr;
@@ -230,6 +232,11 @@ void TOruPDFDevice::StartPage(int32_t width, int32_t height, int32_t xRes, int32
 
 void TOruPDFDevice::EndPage()
 {
+    if (FOpenForm)
+    {
+        EndForm();
+        return;
+    }
     if (FCurrentPage)
     {
         if (FContent)
@@ -239,7 +246,13 @@ void TOruPDFDevice::EndPage()
                 FContent->WriteStream();
             FContent = nullptr;
         }
-        // TODO: the page thumbnail (FThumb) is made here once images exist.
+        // A thumbnail the host handed over for this page wins over the drawn one.
+        if (FThumbnails && FThumbnailBitmap)
+        {
+            if (!FCurrentPage->FThumb)
+                FCurrentPage->FThumb = ImageFromBitmapHandle(FThumbnailBitmap->Bitmap(), nullptr, true);
+            FThumbnailBitmap->FillWhite();
+        }
         FCurrentPage->FHeight = FPageHeight;
         TOruPDFPage& page = *FCurrentPage;
         FCatalog->AddPage(std::move(FCurrentPage));
@@ -323,6 +336,7 @@ void TOruPDFDevice::FreeDocumentObjects()
     // Lists that only point into others go first, then the owners.
     FContent = nullptr;
     FSavedContent = nullptr;
+    FOpenForm = nullptr;
     FDestinations.clear();
     FLateObjects.clear();
     FFontStreams.clear();

@@ -14,6 +14,13 @@
 #include "pdf/OruPdfOutput.h"
 #include "platform/OruClock.h"
 
+struct TOruDibDraw;
+struct TOruImageRequest;
+struct TOruDibHeader;
+struct TOruRgb;
+class TOruBitmapObject;
+class TOruThumbnail;
+
 class TOruCustomPDFType;
 class TOruPDFStream;
 class TOruPDFString;
@@ -100,7 +107,7 @@ public:
     std::vector<std::unique_ptr<TOruPDFStream>> FFontStreams;   // font files, written at end document
     std::vector<std::pair<std::string, std::unique_ptr<TOruCustomPDFType>>> FDestinations;
     std::vector<std::unique_ptr<TOruPDFPage>> FPendingPages;
-    std::vector<std::string> FImageKeys;
+    std::vector<std::pair<std::string, int32_t>> FImageKeys;   // upper-cased key, image number
     std::string FMergeFile;                     // string property 12
     int32_t FMergeMode = 0;                     // integer property 8
     int32_t FMergePageCount = 0;
@@ -138,6 +145,42 @@ public:
     std::string FReservedTextA;
     std::string FReservedTextB;
 
+    // Image and form XObjects (defined in images/).
+    int32_t DrawBitmapImage(const TOruDibDraw& bitmap);
+    // A 1-bit DIB as it is, any other depth converted to 24 bits and cut to the source
+    // rectangle of `crop` when given.
+    std::unique_ptr<TOruPDFStream> ImageFromDIB(const TOruDibHeader& header, std::string_view bits,
+                                                const std::vector<TOruRgb>& colors, uint32_t rop,
+                                                const TOruDibDraw* crop, uint32_t& droppedRows);
+    int32_t AddBitmapHandle(uint32_t handle);
+    std::unique_ptr<TOruPDFStream> ImageFromBitmapHandle(const TOruBitmapObject& bitmap,
+                                                         const std::vector<TOruRgb>* palette, bool thumbnail);
+    int32_t AddImageData(uint32_t handle, const void* data, int32_t length, int32_t kind, int32_t width,
+                         int32_t height);
+    void PlaceImage(int32_t number, float x, float y, float w, float h);
+    void SetThumbnailFromHandle(uint32_t handle);
+    // The image action: makes or finds the image, places it, and gives its number for
+    // the record; "Wrong Arguments for ORUPDF_EXBITMAP" when no source is named.
+    int32_t ImageAction(const TOruImageRequest& request);
+    void DrawThumbnailRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t color);
+    void PrepareThumbnail(bool landscape);
+    void BeginForm(const std::string& name, int32_t width, int32_t height, int32_t xRes, int32_t yRes, int32_t extra);
+    void EndForm();
+    TOruPDFStream& CreateForm(const std::string& name, int32_t width, const std::string& bbox,
+                              const std::string& resources, int32_t resObject, int32_t yRes, int32_t xRes,
+                              int32_t height);
+    void DrawXObject(const std::string& name, int32_t x, int32_t y, int32_t w, int32_t h, int32_t extra);
+    // Appends content operators to the active page or form content.
+    void AppendContent(std::string_view text);
+
+    std::string FImageKey;                      // pending reuse key of the next bitmap drawn
+    std::string FImageName;                     // pending name of the next image made or placed
+    std::unique_ptr<TOruThumbnail> FThumbnailBitmap;
+    TOruPDFStream* FOpenForm = nullptr;         // owned by the XObject list
+    int32_t FXObjectDepth = 0;
+    std::string FImageDebugText;                // last text for the debugging output
+
 private:
+    TOruPDFStream& AddXObject(const std::string& key, std::unique_ptr<TOruPDFStream> stream);
     void EndContentOutput() noexcept;
 };

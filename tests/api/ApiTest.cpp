@@ -7,6 +7,8 @@
 
 #include "api/OruT2PDFDLL.h"
 #include "common/OruDebugOutput.h"
+#include "platform/OruClock.h"
+#include "platform/OruIds.h"
 #include "support/OruTestFiles.h"
 
 namespace
@@ -432,4 +434,32 @@ TEST(Api, DebugOutputIsSilentUntilInstalled)
     ORUPDF_SetDebugOutput(nullptr, nullptr);
     OruDebugOutput("after removal");
     EXPECT_EQ(seen, std::vector<std::string>{"Metafile error 12"});
+}
+
+TEST(Api, LinuxClockAndDocumentIds)
+{
+    TOruPlatform& platform = OruLinuxPlatform();
+    const TOruDateTime now = platform.Clock.Now();
+    EXPECT_GE(now.Year, 2024);
+    EXPECT_TRUE(now.Month >= 1 && now.Month <= 12);
+    EXPECT_TRUE(now.Day >= 1 && now.Day <= 31);
+    EXPECT_TRUE(now.Millisecond >= 0 && now.Millisecond < 1000);
+    // Identifiers come from the system's random source: two in a row differ.
+    EXPECT_NE(platform.Ids.NewDocumentId(), platform.Ids.NewDocumentId());
+
+    // Two documents of one handle carry different identifiers, each written twice.
+    THandle h;
+    std::string ids[2];
+    for (std::string& id : ids)
+    {
+        ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_BEGINDOC, 0, const_cast<char*>("")), 0);
+        ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_ENDDOC, 0, nullptr), 0);
+        const std::string bytes = h.Output();
+        const size_t at = bytes.find("/ID[<");
+        ASSERT_NE(at, std::string::npos);
+        id = bytes.substr(at + 5, 32);
+        EXPECT_EQ(bytes.substr(at + 37, 2), "><");
+        EXPECT_EQ(bytes.substr(at + 39, 32), id);
+    }
+    EXPECT_NE(ids[0], ids[1]);
 }

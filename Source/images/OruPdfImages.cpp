@@ -1,0 +1,436 @@
+// Image XObjects of the document device: bitmaps drawn, bitmap handles, ready-made data,
+// their placement, and the page thumbnail.
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "common/OruError.h"
+#include "common/OruNumbers.h"
+#include "images/OruDib.h"
+#include "images/OruImageData.h"
+#include "images/OruImages.h"
+#include "images/OruThumbnail.h"
+#include "pdf/OruPdfDev.h"
+#include "platform/OruBitmaps.h"
+
+namespace
+{
+std::string UpperAscii(std::string text)
+{
+    for (char& ch : text)
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 'a' + 'A');
+    return text;
+}
+
+bool IsBlitOnto(uint32_t rop)
+{
+    return rop == kRopSrcAnd || rop == kRopMergePaint || rop == kRopSrcPaint;
+}
+
+// The stream of an image: dictionary text, samples and the filter they carry.
+std::unique_ptr<TOruPDFStream> MakeImageStream(TOruPDFDevice& device, TOruImageData& data)
+{
+    auto stream = std::make_unique<TOruPDFStream>(&device, 'I');
+    stream->FExtraEntries = std::move(data.Dict);
+    stream->FData = std::move(data.Samples);
+    switch (data.Filter)
+    {
+    case ifDct:
+        stream->AddDctFilter(false);
+        break;
+    case ifCcitt:
+        // Fax data are not compressed again, so the parameters line up with a filter
+        // list of the fax filter and at most the ASCII armour in front of it.
+        stream->AddCcittFilter(false);
+        stream->FCompressed = true;
+        stream->FExtraEntries += CcittDecodeParms(data.CcittK, data.Width, data.Height,
+                                                  device.FAsciiArmour == 1 || device.FAsciiArmour == 2 ? 2 : 1);
+        break;
+    case ifNone:
+        stream->FForceCompress = data.Compress;
+        break;
+    }
+    return stream;
+}
+
+std::string XObjectName(const TOruPDFStream& stream, size_t index)
+{
+    return stream.FResourceName.empty() ? "orut" + IntToStr(static_cast<int64_t>(index) + 1) : stream.FResourceName;
+}
+}
+
+std::string ContentFloat(double value)
+{
+    // Seven significant digits at most: fewer decimals for large numbers.
+    const double magnitude = std::fabs(value);
+    int decimals = 3;
+    if (magnitude >= 1e6)
+        decimals = 0;
+    else if (magnitude >= 1e5)
+        decimals = 1;
+    else if (magnitude >= 1e4)
+        decimals = 2;
+    static const double kScale[] = {1, 10, 100, 1000};
+    const int64_t scaled = RoundEven64(static_cast<long double>(value) * kScale[decimals]);
+    const int64_t thousandths = scaled * static_cast<int64_t>(1000 / kScale[decimals]);
+    const bool negative = thousandths < 0;
+    const int64_t a = negative ? -thousandths : thousandths;
+    std::string frac = IntToStr(a % 1000);
+    frac.insert(0, 3 - frac.size(), '0');
+    return (negative ? "-" : "") + IntToStr(a / 1000) + "." + frac + " ";
+}
+
+std::string FormMatrixNumber(double value)
+{
+    if (value == std::floor(value) && std::fabs(value) < 1e9)
+        return IntToStr(static_cast<int64_t>(value));
+    std::string text = ContentFloat(value);
+    text.pop_back();
+    return text;
+}
+
+TOruPDFStream& TOruPDFDevice::AddXObject(const std::string& key, std::unique_ptr<TOruPDFStream> stream)
+{
+    OruAssert(FResources != nullptr, "Device is not open!");
+    TOruPDFStream& added = *stream;
+    FResources->FXObjects.emplace_back(key, std::move(stream));
+    return added;
+}
+
+void TOruPDFDevice::AppendContent(std::string_view text)
+{
+    // TODO: write through the content work buffer once the content generator has it.
+    if (!CheckOutput() || !FOutputStream)
+        return;
+    FOutputStream->append(text.data(), text.size());
+}
+
+std::unique_ptr<TOruPDFStream> TOruPDFDevice::ImageFromDIB(const TOruDibHeader& header, std::string_view bits,
+                                                           const std::vector<TOruRgb>& colors, uint32_t rop,
+                                                           const TOruDibDraw* crop, uint32_t& droppedRows)
+{
+    droppedRows = 0;
+    const std::string name = "orut" + IntToStr(static_cast<int64_t>(FResources->FXObjects.size()) + 1);
+    const bool masks = (FDrawOptions & 0x0200) != 0;
+    TOruImageData data;
+    if (header.BitCount == 1)
+    {
+        const bool invert = !colors.empty() && colors[0] == TOruRgb{255, 255, 255};
+        // After the inversion 1 is white. A bitmap painted with OR leaves its black
+        // pixels transparent; every other case lets the white through.
+        std::string mask;
+        if (masks && (IsBlitOnto(rop) || (FDrawOptions & 0x0004) != 0))
+            mask = rop == kRopSrcPaint ? "/Mask [0 0]" : "/Mask [1 1]";
+        if (!ImageFromMonoDib(header, bits, invert, name, mask, data))
+            return nullptr;
+        droppedRows = DibRows(header) - static_cast<uint32_t>(data.Height);
+    }
+    else
+    {
+        TOruDib24 dib;
+        if (!DibTo24(header, bits, colors, dib))
+            return nullptr;
+        droppedRows = dib.DroppedRows;
+        if (crop && crop->Crop && crop->SrcWidth > 0 && crop->SrcHeight > 0)
+            CropDib24(dib, crop->SrcX, crop->SrcY, crop->SrcWidth, crop->SrcHeight);
+        const int32_t quality = FJpegCompression ? std::min(FJpegQuality, 90) : 0;
+        // A colour bitmap blitted onto the page keeps what it would not change visible.
+        std::string mask;
+        if (masks && quality == 0 && IsBlitOnto(rop))
+            mask = rop == kRopSrcPaint ? "/Mask [0 0 0 0 0 0]" : "/Mask [255 255 255 255 255 255]";
+        if (!ImageFromDib24(dib, name, quality, mask, data))
+            FImageDebugText = "Quov: Problem when compressing JPEG Data";
+    }
+    auto stream = MakeImageStream(*this, data);
+    stream->WriteStream();              // the samples are released as soon as they are written
+    return stream;
+}
+
+int32_t TOruPDFDevice::DrawBitmapImage(const TOruDibDraw& b)
+{
+    if (!FImageKey.empty())
+    {
+        const std::string key = UpperAscii(FImageKey);
+        const auto it = std::find_if(FImageKeys.begin(), FImageKeys.end(),
+                                     [&](const std::pair<std::string, int32_t>& e) { return e.first == key; });
+        if (it != FImageKeys.end())
+        {
+            if (std::fabs(b.Width) > 0)
+                PlaceImage(it->second, b.X, b.Y, b.Width, b.Height);
+            FImageKey.clear();
+            return it->second;
+        }
+    }
+    TOruDibHeader header;
+    if (std::fabs(b.Width) < 0.01f || std::fabs(b.Height) < 0.01f || !FDocOpen || !FResources)
+        return 0;
+    const bool headerRead = ReadDibHeader(b.Header, header);
+    if (headerRead && header.Size > 1024)
+        return 0;
+
+    int32_t number = 0;
+    std::unique_ptr<TOruPDFStream> stream;
+    uint32_t dropped = 0;
+    if (headerRead)
+    {
+        std::vector<TOruRgb> colors;
+        if (b.UseColorTable)
+        {
+            const size_t tableStart = std::min<size_t>(header.Size, b.Header.Size());
+            colors = ReadDibColorTable(b.Header.From(tableStart), header);
+        }
+        // TODO: the palette selected in the device context stands in here once the
+        // metafile layer gives it.
+        if (colors.empty())
+            colors = DefaultColorTable(header.BitCount);
+        try
+        {
+            stream = ImageFromDIB(header, std::string_view(reinterpret_cast<const char*>(b.Bits.Data()), b.Bits.Size()),
+                                  colors, b.Rop, &b, dropped);
+        }
+        catch (const std::bad_alloc&)
+        {
+            stream.reset();             // reported below as a bitmap that gives no image
+        }
+    }
+    if (stream)
+    {
+        number = static_cast<int32_t>(FResources->FXObjects.size()) + 1;
+        AddXObject(FImageKey.empty() ? std::string() : UpperAscii(FImageKey), std::move(stream));
+
+        // Rows the data lacked shorten the picture proportionally; the rows present are the
+        // bottom ones of a bottom-up bitmap and the top ones of a top-down bitmap.
+        const uint32_t rows = DibRows(header);
+        float y = b.Y;
+        float h = b.Height;
+        if (dropped > 0 && rows > 0)
+        {
+            const float kept = h * static_cast<float>(rows - dropped) / static_cast<float>(rows);
+            if (!DibTopDown(header))
+                y += h - kept;
+            h = kept;
+        }
+        if (DibTopDown(header))
+        {
+            y += h;
+            h = -h;
+        }
+        if (std::fabs(h) > 0)
+            PlaceImage(number, b.X, y, b.Width, h);
+    }
+    else
+        HostMessage(2, "");
+    if (!FImageKey.empty())
+    {
+        if (number > 0)
+            FImageKeys.emplace_back(UpperAscii(FImageKey), number);
+        FImageKey.clear();
+    }
+    return number;
+}
+
+std::unique_ptr<TOruPDFStream> TOruPDFDevice::ImageFromBitmapHandle(const TOruBitmapObject& bitmap,
+                                                                    const std::vector<TOruRgb>* palette,
+                                                                    bool thumbnail)
+{
+    const TOruDibHeader header = OruBitmapHeader(bitmap);
+    const std::string name =
+        thumbnail ? std::string() : "orut" + IntToStr(static_cast<int64_t>(FResources->FXObjects.size()) + 1);
+    TOruImageData data;
+    TOruBitmapRows rows;
+    if (header.Planes == 1 && header.BitCount == 1)
+    {
+        try
+        {
+            if (!OruBitmapRows(bitmap, 1, palette, rows))
+                return nullptr;
+        }
+        catch (const std::bad_alloc&)
+        {
+            HostMessage(2, "MONOCHROME: Cannot allocate Memory");
+            return nullptr;
+        }
+        std::string mask;
+        if ((FDrawOptions & 0x0200) != 0 && (FDrawOptions & 0x0004) != 0)
+            mask = "/Mask [1 1]";
+        if (!ImageFromMonoDib(rows.Header, rows.Rows, false, name, mask, data))
+            return nullptr;
+    }
+    else
+    {
+        try
+        {
+            if (!OruBitmapRows(bitmap, 24, palette, rows))
+                return nullptr;
+        }
+        catch (const std::bad_alloc&)
+        {
+            HostMessage(2, "RGB: Cannot allocate Memory");
+            return nullptr;
+        }
+        TOruDib24 dib;
+        dib.Header = rows.Header;
+        dib.Bits = rows.Rows;
+        const bool small = header.Width <= 8 && DibRows(header) <= 8;
+        const int32_t quality = small || !FJpegCompression || thumbnail ? 0 : FJpegQuality;
+        if (!ImageFromDib24(dib, name, quality, "", data))
+            FImageDebugText = "Quov: Problem when compressing JPEG Data";
+    }
+    return MakeImageStream(*this, data);
+}
+
+int32_t TOruPDFDevice::AddBitmapHandle(uint32_t handle)
+{
+    const TOruBitmapObject* bitmap = OruFindBitmap(handle);
+    std::unique_ptr<TOruPDFStream> stream;
+    if (bitmap && FDocOpen && FResources)
+        stream = ImageFromBitmapHandle(*bitmap, nullptr, false);
+    if (!stream)
+    {
+        HostMessage(2, "");
+        return -1;
+    }
+    stream->WriteStream();
+    AddXObject(std::string(), std::move(stream));
+    return static_cast<int32_t>(FResources->FXObjects.size());
+}
+
+int32_t TOruPDFDevice::AddImageData(uint32_t handle, const void* data, int32_t length, int32_t kind, int32_t width,
+                                    int32_t height)
+{
+    if (handle != 0)
+        if (const TOruBitmapObject* bitmap = OruFindBitmap(handle))
+        {
+            width = bitmap->Header.Width;
+            height = static_cast<int32_t>(std::min<uint32_t>(DibRows(bitmap->Header), INT32_MAX));
+        }
+    if (width == 0 || height == 0 || !FDocOpen || !FResources)
+        return -1;
+    std::string name = "orut" + IntToStr(static_cast<int64_t>(FResources->FXObjects.size()) + 1);
+    std::string ownName;
+    if (!FImageName.empty())
+    {
+        ownName = name = FImageName;
+        FImageName.clear();
+    }
+    const std::string_view bytes =
+        data && length > 0 ? std::string_view(static_cast<const char*>(data), static_cast<size_t>(length))
+                           : std::string_view();
+    TOruImageData image;
+    std::string problem;
+    if (!ImageFromRawData(kind, bytes, width, height, name, image, problem))
+    {
+        HostMessage(2, problem);
+        return -1;
+    }
+    auto stream = MakeImageStream(*this, image);
+    stream->FResourceName = ownName;
+    stream->WriteStream();
+    AddXObject(ownName, std::move(stream));
+    return static_cast<int32_t>(FResources->FXObjects.size());
+}
+
+void TOruPDFDevice::PlaceImage(int32_t number, float x, float y, float w, float h)
+{
+    if ((number <= 0 && FImageName.empty()) || std::fabs(w) < 0.01f || std::fabs(h) < 0.01f)
+        return;
+    // TODO: finish pending path output and enter graphics mode, and negate h when the
+    // context's y axis points up, once the content generator offers them.
+    DrawThumbnailRect(RoundEven(x), RoundEven(y), RoundEven(w), RoundEven(h), 0xC0C0C0);
+    std::string text = "q " + ContentFloat(w) + "0 0 " + ContentFloat(h) + ContentFloat(x) +
+                       ContentFloat(static_cast<float>(FPageHeight) - y - h) + "cm ";
+    if (number > 0)
+    {
+        // An image with a name of its own is listed under that name in the resources.
+        const auto& xobjects = FResources->FXObjects;
+        if (static_cast<size_t>(number) <= xobjects.size())
+            text += "/" + XObjectName(*xobjects[number - 1].second, number - 1) + " ";
+        else
+            text += "/orut" + IntToStr(number) + " ";
+    }
+    else
+    {
+        text += "/" + FImageName + " ";
+        FImageName.clear();
+    }
+    AppendContent(text + "Do Q\n");
+}
+
+void TOruPDFDevice::PrepareThumbnail(bool landscape)
+{
+    if (!FThumbnails)
+    {
+        FThumbnailBitmap.reset();
+        return;
+    }
+    if (!FThumbnailBitmap)
+        FThumbnailBitmap = std::make_unique<TOruThumbnail>();
+    FThumbnailBitmap->Prepare(FPageWidth, FPageHeight, landscape);
+}
+
+void TOruPDFDevice::DrawThumbnailRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t color)
+{
+    if (FThumbnails && FThumbnailBitmap && FCurrentPage)
+        FThumbnailBitmap->FillRect(x, y, w, h,
+                                   {static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8),
+                                    static_cast<uint8_t>(color >> 16)});     // a colour reference: red lowest
+}
+
+void TOruPDFDevice::SetThumbnailFromHandle(uint32_t handle)
+{
+    // Without a current page there is no page to carry the thumbnail.
+    if (!FCurrentPage)
+        return;
+    const TOruBitmapObject* bitmap = OruFindBitmap(handle);
+    std::unique_ptr<TOruPDFStream> stream;
+    if (bitmap)
+        stream = ImageFromBitmapHandle(*bitmap, nullptr, true);
+    if (!stream)
+    {
+        HostMessage(2, "");
+        return;
+    }
+    FCurrentPage->FThumb = std::move(stream);
+}
+
+int32_t TOruPDFDevice::ImageAction(const TOruImageRequest& r)
+{
+    const float left = static_cast<float>(r.Left), top = static_cast<float>(r.Top);
+    const float w = static_cast<float>(r.Width), h = static_cast<float>(r.Height);
+    int32_t number = 0;
+    if (r.Number > 0)
+        number = r.Number;
+    else if (r.BitmapHandle != 0)
+        number = AddBitmapHandle(r.BitmapHandle);
+    else if (r.BitmapInfo && r.Bits)
+    {
+        // The host's BITMAPINFO and bits, sized from the header as GDI takes them.
+        TOruDibHeader header;
+        const bool read = ReadDibHeader(TOruByteReader(static_cast<const uint8_t*>(r.BitmapInfo), kDibHeaderSize), header);
+        const uint64_t infoSize = read ? OruDibInfoSize(header) : 0;
+        const uint64_t bitsSize = read ? OruDibBitsSize(header) : 0;
+        if (infoSize == 0 || bitsSize == 0)
+        {
+            HostMessage(2, "");
+            return 0;
+        }
+        TOruDibDraw draw;
+        draw.UseColorTable = true;
+        draw.X = left;
+        draw.Y = top;
+        draw.Width = w;
+        draw.Height = h;
+        draw.Header = TOruByteReader(static_cast<const uint8_t*>(r.BitmapInfo), static_cast<size_t>(infoSize));
+        draw.ColorTable = draw.Header.From(kDibHeaderSize);
+        draw.Bits = TOruByteReader(static_cast<const uint8_t*>(r.Bits), static_cast<size_t>(bitsSize));
+        return DrawBitmapImage(draw);
+    }
+    else if (r.Data)
+        number = AddImageData(0, r.Data, r.DataLength, r.DataKind, r.DataWidth, r.DataHeight);
+    else
+        throw TOruError("Wrong Arguments for ORUPDF_EXBITMAP");
+    if (number > 0)
+        PlaceImage(number, left, top, w, h);
+    return number;
+}

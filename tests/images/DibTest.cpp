@@ -1,0 +1,195 @@
+// DIB conversions to 24-bit rows, RLE8, crop and the row order of the image samples.
+#include <gtest/gtest.h>
+
+#include "images/OruDib.h"
+
+namespace
+{
+TOruDibHeader Header(int32_t w, int32_t h, uint16_t bits, uint32_t compression = kBiRgb, uint32_t sizeImage = 0)
+{
+    TOruDibHeader header;
+    header.Width = w;
+    header.Height = h;
+    header.BitCount = bits;
+    header.Compression = compression;
+    header.SizeImage = sizeImage;
+    return header;
+}
+
+std::string Bytes(std::initializer_list<int> values)
+{
+    std::string s;
+    for (int v : values)
+        s += static_cast<char>(v);
+    return s;
+}
+
+// Stored rows of a 24-bit DIB without their padding, each pixel as "BGR".
+std::vector<std::string> Rows24(const TOruDib24& dib)
+{
+    std::vector<std::string> rows;
+    const uint64_t stride = DibStride(dib.Header.Width, 24);
+    for (uint32_t r = 0; r < DibRows(dib.Header); ++r)
+        rows.push_back(std::string(dib.Bits.substr(stride * r, dib.Header.Width * 3)));
+    return rows;
+}
+
+const TOruColorTable kPalette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
+}
+
+TEST(Dib, ConvertsEachDepthToBgrRows)
+{
+    const struct
+    {
+        const char* name;
+        TOruDibHeader header;
+        std::string bits;
+        std::vector<std::string> rows;  // stored order, BGR
+    } kCases[] = {
+        {"32 bits keep bytes 0 to 2", Header(2, 1, 32), Bytes({1, 2, 3, 99, 4, 5, 6, 99}), {Bytes({1, 2, 3, 4, 5, 6})}},
+        {"24 bits pass through", Header(1, 2, 24), Bytes({1, 2, 3, 0, 4, 5, 6, 0}), {Bytes({1, 2, 3}), Bytes({4, 5, 6})}},
+        {"16 bits are 5-5-5 times 8", Header(2, 1, 16), Bytes({0x1F, 0x00, 0xE0, 0x7F}),
+         {Bytes({0xF8, 0, 0, 0, 0xF8, 0xF8})}},
+        {"8 bits through the palette, index beyond it takes entry 0", Header(3, 1, 8), Bytes({2, 1, 200, 0}),
+         {Bytes({90, 80, 70, 60, 50, 40, 30, 20, 10})}},
+        {"4 bits of odd width take the last column from a high nibble", Header(3, 1, 4), Bytes({0x12, 0x0F, 0, 0}),
+         {Bytes({60, 50, 40, 90, 80, 70, 30, 20, 10})}},
+        {"1 bit through the table", Header(3, 1, 1), Bytes({0xA0, 0, 0, 0}),
+         {Bytes({60, 50, 40, 30, 20, 10, 60, 50, 40})}},
+        {"rows the data lack are dropped", Header(1, 3, 8), Bytes({1, 0, 0, 0, 2, 0, 0, 0}),
+         {Bytes({60, 50, 40}), Bytes({90, 80, 70})}},
+        {"a small image size drops 24-bit rows", Header(1, 2, 24, kBiRgb, 4), Bytes({1, 2, 3, 0, 4, 5, 6, 0}),
+         {Bytes({1, 2, 3})}},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        TOruDib24 dib;
+        ASSERT_TRUE(DibTo24(c.header, c.bits, kPalette, dib));
+        EXPECT_EQ(dib.Header.BitCount, 24);
+        EXPECT_EQ(Rows24(dib), c.rows);
+        EXPECT_EQ(dib.DroppedRows + DibRows(dib.Header), DibRows(c.header));
+    }
+}
+
+TEST(Dib, RefusesWhatGivesNoImage)
+{
+    const struct
+    {
+        const char* name;
+        TOruDibHeader header;
+        std::string bits;
+    } kCases[] = {
+        {"no complete row", Header(4, 2, 24), Bytes({1, 2, 3})},
+        {"width that overflows a row", Header(INT32_MAX, 1, 32), std::string(1024, '\0')},
+        {"height of INT32_MIN with little data", Header(1, INT32_MIN, 24), std::string(4, '\0')},
+        {"zero width", Header(0, 1, 24), std::string(4, '\0')},
+        {"unknown depth", Header(1, 1, 7), std::string(4, '\0')},
+        {"compressed 24 bits", Header(1, 1, 24, 4), std::string(4, '\0')},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        TOruDib24 dib;
+        if (c.header.Height == INT32_MIN)
+        {
+            // Four bytes hold one row; the rest of the two billion rows are dropped.
+            ASSERT_TRUE(DibTo24(c.header, c.bits, kPalette, dib));
+            EXPECT_EQ(DibRows(dib.Header), 1u);
+            EXPECT_EQ(dib.DroppedRows, 2147483647u);
+            continue;
+        }
+        EXPECT_FALSE(DibTo24(c.header, c.bits, kPalette, dib));
+    }
+}
+
+TEST(Dib, Rle8HandlesEveryEscape)
+{
+    const struct
+    {
+        const char* name;
+        std::string data;
+        std::string expected;           // 3 rows of stride 4
+    } kCases[] = {
+        {"repeat, end of line, end of bitmap", Bytes({3, 7, 0, 0, 2, 8, 0, 1, 5, 9}),
+         Bytes({7, 7, 7, 0, 8, 8, 0, 0, 0, 0, 0, 0})},
+        {"end of line at a row start moves nowhere", Bytes({4, 1, 0, 0, 4, 2}), Bytes({1, 1, 1, 1, 2, 2, 2, 2, 0, 0, 0, 0})},
+        {"delta moves right and down", Bytes({1, 5, 0, 2, 1, 1, 1, 6}), Bytes({5, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0, 0})},
+        {"absolute run of odd length skips its pad byte", Bytes({0, 3, 1, 2, 3, 0, 1, 4}),
+         Bytes({1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"absolute run of even length has no pad", Bytes({0, 4, 1, 2, 3, 4, 2, 5}), Bytes({1, 2, 3, 4, 5, 5, 0, 0, 0, 0, 0, 0})},
+        {"runs are cut at the end of the buffer", Bytes({200, 3, 0, 200}), std::string(12, '\3')},
+        {"data ending early keep what was decoded", Bytes({2, 9, 0, 5, 1}), Bytes({9, 9, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"a delta past the end stops", Bytes({0, 2, 255, 255, 1, 1}), std::string(12, '\0')},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string buffer(12, '\0');
+        DecodeRle8(c.data, 4, buffer);
+        EXPECT_EQ(buffer, c.expected);
+    }
+}
+
+TEST(Dib, Rle8NeverExpandsFarBeyondItsData)
+{
+    // A tiny stream claiming a huge bitmap decodes only the rows its size could fill.
+    const TOruDibHeader header = Header(60000, 60000, 8, kBiRle8);
+    const std::string data = Bytes({255, 1, 0, 1});
+    TOruDib24 dib;
+    ASSERT_TRUE(DibTo24(header, data, kPalette, dib));
+    EXPECT_LT(dib.Bits.size(), 1u << 20);
+    EXPECT_EQ(DibRows(dib.Header) + dib.DroppedRows, 60000u);
+    EXPECT_EQ(Rows24(dib)[0].substr(0, 6), Bytes({60, 50, 40, 60, 50, 40}));
+}
+
+TEST(Dib, CropKeepsTheRectangleCountedFromTheBottomRow)
+{
+    // 3 x 3 pixels, pixel value = 10 * row-from-bottom + column.
+    for (const bool topDown : {false, true})
+    {
+        SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+        std::string bits;
+        for (int stored = 0; stored < 3; ++stored)
+        {
+            const int fromBottom = topDown ? 2 - stored : stored;
+            for (int x = 0; x < 3; ++x)
+                bits += Bytes({10 * fromBottom + x, 0, 0});
+            bits += Bytes({0, 0, 0});
+        }
+        TOruDib24 dib;
+        ASSERT_TRUE(DibTo24(Header(3, topDown ? -3 : 3, 24), bits, {}, dib));
+        CropDib24(dib, 1, 1, 2, 5);     // cut at the top edge: 2 x 2 remain
+        EXPECT_EQ(dib.Header.Width, 2);
+        EXPECT_EQ(DibRows(dib.Header), 2u);
+        std::string samples;
+        AppendRgbRows(dib, samples);
+        // RGB samples of the stored rows from last to first.
+        const std::string top = Bytes({0, 0, 21, 0, 0, 22}), bottom = Bytes({0, 0, 11, 0, 0, 12});
+        EXPECT_EQ(samples, topDown ? bottom + top : top + bottom);
+    }
+}
+
+TEST(Dib, MonoRowsGoLastStoredRowFirstAndInvertOnRequest)
+{
+    const TOruDibHeader header = Header(9, 2, 1);
+    const std::string bits = Bytes({0x80, 0x80, 0, 0, 0x01, 0x00, 0, 0});
+    std::string plain, inverted;
+    EXPECT_EQ(AppendMonoRows(header, bits, false, plain), 2u);
+    EXPECT_EQ(plain, Bytes({0x01, 0x00, 0x80, 0x80}));
+    AppendMonoRows(header, bits, true, inverted);
+    EXPECT_EQ(inverted, Bytes({0xFE, 0xFF, 0x7F, 0x7F}));
+    std::string none;
+    EXPECT_EQ(AppendMonoRows(header, bits.substr(0, 7), false, none), 1u);
+}
+
+TEST(Dib, DefaultTablesAreVgaAndAGrayRamp)
+{
+    const TOruColorTable vga = DefaultColorTable(4);
+    ASSERT_EQ(vga.size(), 16u);
+    EXPECT_EQ(vga[7], (TOruRgb{192, 192, 192}));
+    EXPECT_EQ(vga[9], (TOruRgb{255, 0, 0}));
+    const TOruColorTable gray = DefaultColorTable(8);
+    ASSERT_EQ(gray.size(), 256u);
+    EXPECT_EQ(gray[100], (TOruRgb{100, 100, 100}));
+}
