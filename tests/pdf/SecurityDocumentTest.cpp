@@ -9,6 +9,7 @@
 #include "pdf/OruSecurity.h"
 #include "platform/OruIds.h"
 #include "platform/OruPlatform.h"
+#include "support/OruFakePlatform.h"
 #include "support/OruTestFiles.h"
 
 namespace
@@ -61,7 +62,7 @@ class SecurityDocument : public ::testing::Test
 protected:
     SecurityDocument()
         : FPlatform{OruLinuxPlatform().Fonts, OruLinuxPlatform().CodePages, OruLinuxPlatform().Bidi,
-                    OruLinuxPlatform().Clock, FIds}
+                    FClock, FIds}
     {
     }
 
@@ -91,6 +92,8 @@ protected:
         return path;
     }
 
+    // A fixed clock, so the plain and the encrypted run carry the same dates.
+    TFakeClock FClock;
     TFixedIds FIds;
     TOruPlatform FPlatform;
     std::string FKey;
