@@ -6,6 +6,29 @@
 
 namespace
 {
+// A key becomes a PDF name: blanks and control bytes turn into "_", and bytes that
+// would end or break the name (delimiters, "#", bytes above 126) are written as #xx.
+std::string InfoKeyName(const std::string& key)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string name;
+    for (const char ch : key)
+    {
+        const uint8_t b = static_cast<uint8_t>(ch);
+        if (b < '!')
+            name += '_';
+        else if (b > '~' || std::string_view("()<>[]{}/%#").find(ch) != std::string_view::npos)
+        {
+            name += '#';
+            name += hex[b >> 4];
+            name += hex[b & 15];
+        }
+        else
+            name += ch;
+    }
+    return name;
+}
+
 std::string TrimControls(const std::string& text)
 {
     size_t first = 0;
@@ -55,10 +78,7 @@ std::string TOruPDFInfo::GetAsString()
         const std::string lower = LowerAscii(key);
         if (key.empty() || lower == "creator" || lower == "producer")
             continue;
-        for (char& ch : key)
-            if (static_cast<uint8_t>(ch) < '!')
-                ch = '_';
-        body += "\n/" + key + "(" + value(line.substr(eq + 1)) + ")";
+        body += "\n/" + InfoKeyName(key) + "(" + value(line.substr(eq + 1)) + ")";
     }
     return body;
 }

@@ -333,7 +333,8 @@ TEST(Document, InformationDictionary)
     info.Author = "Anna (Ed.)";
     info.Title = "R\xE9sum\xE9";
     info.Date = "D:20240517134530";
-    info.OtherInfoTexts = "Company = Acme\r\nMy Key=v\ncreator=X\rPRODUCER=Y\nno equals\n =empty key\nLast=x=y";
+    info.OtherInfoTexts = "Company = Acme\r\nMy Key=v\ncreator=X\rPRODUCER=Y\nno equals\n =empty key\nLast=x=y\n"
+                          "A(b=1\nC/D#=2\nE\xE9=3";
     device.BeginDoc(576, 800, 72, 0);
     device.StartPage(0, 0, 0, 0, 0);        // poppler opens documents with pages only
     device.EndPage();
@@ -341,7 +342,8 @@ TEST(Document, InformationDictionary)
     const std::string dict = ObjectText(t.Bytes(), 1);
     EXPECT_NE(dict.find("/Author(Anna \\(Ed.\\))\n/Title(R\\351sum\\351)\n"), std::string::npos) << dict;
     EXPECT_NE(dict.find("/CreationDate(D:20240517134530)\n"), std::string::npos);
-    EXPECT_NE(dict.find("/Creator(Quov by Korvane GmbH)\n/Company( Acme)\n/My_Key(v)\n/Last(x=y)\r\n"),
+    EXPECT_NE(dict.find("/Creator(Quov by Korvane GmbH)\n/Company( Acme)\n/My_Key(v)\n/Last(x=y)\n"
+                        "/A#28b(1)\n/C#2FD#23(2)\n/E#E9(3)\r\n"),
               std::string::npos)
         << dict;
     EXPECT_EQ(dict.find("(X)"), std::string::npos);
