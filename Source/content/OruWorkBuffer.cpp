@@ -236,44 +236,6 @@ void TOruPDFDeviceWorkBuffer::Clear()
     FGrowStep = 256;
 }
 
-std::string EscapePDFString(const uint8_t* data, size_t count)
-{
-    std::string out;
-    if (!data || count == 0)
-        return out;
-    out.reserve(count);
-    for (size_t i = 0; i < count; ++i)
-    {
-        const uint8_t b = data[i];
-        switch (b)
-        {
-        case 8: out += "\\b"; break;
-        case 9: out += "\\t"; break;
-        case 10: out += "\\n"; break;
-        case 13: out += "\\r"; break;
-        case '(': out += "\\("; break;
-        case ')': out += "\\)"; break;
-        case '\\': out += "\\\\"; break;
-        default:
-            if (b < 32 || b >= 128)
-            {
-                out += '\\';
-                out += static_cast<char>('0' + (b >> 6));
-                out += static_cast<char>('0' + ((b >> 3) & 7));
-                out += static_cast<char>('0' + (b & 7));
-            }
-            else
-                out += static_cast<char>(b);
-        }
-    }
-    return out;
-}
-
-std::string EscapePDFStringValue(std::string_view value)
-{
-    return EscapePDFString(reinterpret_cast<const uint8_t*>(value.data()), value.size());
-}
-
 void SwapUnicodeBytes(uint8_t* data, size_t byteCount)
 {
     if (!data)

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/OruPdfText.h"   // string escaping for document objects lives with the object writers
+
 // Append-only byte buffer holding one page's (or form's) content until it is flushed.
 class TOruPDFDeviceWorkBuffer
 {
@@ -48,9 +50,6 @@ private:
     int32_t FGrowStep = 256;
 };
 
-// Escaping for string objects in document objects: octal escapes for control bytes and bytes from 128.
-std::string EscapePDFString(const uint8_t* data, size_t count);
-std::string EscapePDFStringValue(std::string_view value);
 // Swaps each pair of bytes in place (UTF-16 between byte orders).
 void SwapUnicodeBytes(uint8_t* data, size_t byteCount);
 // Windows code page used for text of a font with this character set.

@@ -1,0 +1,40 @@
+// Escaping of literal strings inside document objects.
+#include "common/OruPdfText.h"
+
+#include <cstdint>
+
+std::string EscapePDFString(const char* bytes, size_t count)
+{
+    std::string out;
+    out.reserve(count + count / 4);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto b = static_cast<uint8_t>(bytes[i]);
+        switch (b)
+        {
+        case 8: out += "\\b"; continue;
+        case 9: out += "\\t"; continue;
+        case 10: out += "\\n"; continue;
+        case 13: out += "\\r"; continue;
+        case '(': out += "\\("; continue;
+        case ')': out += "\\)"; continue;
+        case '\\': out += "\\\\"; continue;
+        default: break;
+        }
+        if (b < 32 || b >= 128)
+        {
+            out += '\\';
+            out += static_cast<char>('0' + (b >> 6));
+            out += static_cast<char>('0' + ((b >> 3) & 7));
+            out += static_cast<char>('0' + (b & 7));
+        }
+        else
+            out += static_cast<char>(b);
+    }
+    return out;
+}
+
+std::string EscapePDFStringValue(std::string_view text)
+{
+    return EscapePDFString(text.data(), text.size());
+}

@@ -1,0 +1,12 @@
+// Escaping of literal strings inside document objects (info entries, names of
+// destinations, titles, field values, scripts).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Backslash escapes for BS, TAB, LF, CR, "(", ")" and "\"; every other byte below 32
+// and every byte from 128 as a backslash and three octal digits; other bytes copied.
+std::string EscapePDFString(const char* bytes, size_t count);
+std::string EscapePDFStringValue(std::string_view text);

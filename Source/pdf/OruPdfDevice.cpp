@@ -1,0 +1,418 @@
+// Document device: output, object numbering, pages and the document-level objects.
+#include "pdf/OruPdfDevice.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/OruError.h"
+#include "common/OruNumbers.h"
+#include "common/OruScopeExit.h"
+#include "pdf/OruPdfDocument.h"
+#include "pdf/OruPdfObjects.h"
+#include "pdf/OruPdfStream.h"
+#include "pdf/OruSecurity.h"
+#include "platform/OruIds.h"
+#include "platform/OruPlatform.h"
+
+namespace
+{
+std::unique_ptr<TOruPDFCatalog> CreatePlainCatalog(TOruPDFDevice& device)
+{
+    return std::make_unique<TOruPDFCatalog>(&device);
+}
+
+bool SameTextAscii(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+std::string HexString(const std::array<uint8_t, 16>& bytes)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string out = "<";
+    for (const uint8_t b : bytes)
+    {
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    }
+    return out + ">";
+}
+}
+
+TOruPDFDevice::TOruPDFDevice(TOruPlatform& platform)
+    : TOruGenericPSDevice(platform), FCatalogClass(&CreatePlainCatalog)
+{
+}
+
+TOruPDFDevice::~TOruPDFDevice()
+{
+    // An open document is dropped as it is: no trailer is written.
+    EndContentOutput();
+}
+
+void TOruPDFDevice::EndContentOutput() noexcept
+{
+    // The content generator writes into the data of FContent; close that before the
+    // stream goes away.
+    try
+    {
+        if (TOruGenericPSDevice::CheckOutput())
+            EndOutput();
+    }
+    catch (const TOruError&)
+    {
+        // Nothing more can be written into a stream that is being dropped.
+    }
+}
+
+void TOruPDFDevice::WriteLine(std::string_view text)
+{
+    if (!FDocOpen || !FOutput)
+        throw TOruError("Device not open");
+    FOutput->Write(text);
+    FOutput->Write("\r\n");
+}
+
+void TOruPDFDevice::WriteText(std::string_view text)
+{
+    if (!FDocOpen || !FOutput)
+        throw TOruError("Device not open");
+    FOutput->Write(text);
+}
+
+TOruPDFString& TOruPDFDevice::GetSharedString()
+{
+    if (!FSharedString)
+        FSharedString = std::make_unique<TOruPDFString>(this);
+    return *FSharedString;
+}
+
+void TOruPDFDevice::CheckPageStarted()
+{
+    if (!FDocOpen)
+        throw TOruError("Device is not open!");
+    if (!FPageOpen)
+        throw TOruError("Page has not been started!");
+}
+
+void TOruPDFDevice::CloseOutput()
+{
+    FOutput.reset();
+}
+
+bool TOruPDFDevice::BeginDoc(int32_t width, int32_t height, int32_t resolution, int32_t)
+{
+    FDocumentTime = FPlatform.Clock.Now();
+    FMetafileError = false;
+    FImportAbort = false;
+    FImageKeys.clear();
+    FFormFieldCount = 0;
+    FImportedPages = 0;
+    FOutlineSkip = 0;
+    FBookmarkCharset = 0;
+    FOpenedFileName.clear();
+    FPendingPages.clear();
+
+    // A document still open is abandoned without its trailer.
+    EndContentOutput();
+    FDocOpen = false;
+    FPageOpen = false;
+    FreeDocumentObjects();
+    FOutput.reset();
+    if (FOutputName.empty() || FReadOnly != 0)
+        FOutput = std::make_unique<TOruMemoryOutput>();
+    else
+    {
+        FOutput = TOruFileOutput::Create(FOutputName);
+        if (!FOutput)
+        {
+            HostMessage(3, FOutputName);
+            throw TOruError("Cannot create file " + FOutputName);
+        }
+        FOpenedFileName = FOutputName;
+    }
+
+    FDocOpen = true;
+    FPageOpen = false;
+    // TODO: reset the device-context state stack here once the metafile layer has it.
+    Reset();
+
+    FDocumentId = FPlatform.Ids.NewDocumentId();
+
+    if (resolution == 0)
+        resolution = 72;
+    FXRes = resolution;
+    FYRes = resolution;
+    FDefaultPageWidth = MulDiv(width, 72, resolution);
+    FDefaultPageHeight = MulDiv(height, 72, resolution);
+    FPageWidth = FDefaultPageWidth;
+    FPageHeight = FDefaultPageHeight;
+
+    FFirstFontName.clear();
+    FCurrentPage.reset();
+    FContent = nullptr;
+    FSavedContent = nullptr;
+
+    FXRef.clear();
+    FXRef.emplace_back("0000000000 65535 f");
+
+    FCatalog = FCatalogClass(*this);
+    FResources = std::make_unique<TOruPDFResource>(this);
+    FMergePageCount = 0;
+    // TODO: read the merge file (string property 12, merge modes 1 to 5) and report its
+    // page count through the callback; the merge-file reader arrives with PDF import.
+
+    if (FReadOnly == 0)
+        WriteHeader();
+    return true;
+}
+
+void TOruPDFDevice::WriteHeader()
+{
+    if (FOutput->Position() == 0)
+    {
+        if (FForcePdf14 || ((FSecurityFlags & 0x01) != 0 && FKeyLength != 0))
+            WriteLine("%PDF-1.4");
+        else if ((FDrawOptions & 0x0200) != 0)
+            WriteLine("%PDF-1.3");
+        else
+            WriteLine("%PDF-1.2");
+    }
+    WriteLine("%\xE2\xE3\xCF\xD3");
+    WriteLine("%Quov 270[" + IntToStr(FDrawOptions) + "]");
+    WriteEncryptDictionary();
+    BeforeInfo();
+    if (!FInfoBlock.DontSaveInfo)
+    {
+        FInfo = std::make_unique<TOruPDFInfo>(this);
+        FInfo->WriteObject();
+    }
+}
+
+void TOruPDFDevice::BeforeInfo() {}
+
+void TOruPDFDevice::StartPage(int32_t width, int32_t height, int32_t xRes, int32_t yRes, int32_t rotation)
+{
+    if (FReadOnly != 0)
+        throw TOruError("PDF Engine in read-only mode!");
+    if (!FDocOpen)
+        throw TOruError("Device is not open!");
+    if (FPageOpen)
+    {
+        HostMessage(8, "");
+        EndPage();
+        OruAssert(false, "Last Page has not been closed!");
+    }
+    FPageOpen = true;
+    FCurrentPage = std::make_unique<TOruPDFPage>(this);
+    FCurrentPage->FRotation = rotation;
+
+    if (xRes == 0)
+        xRes = FXRes;
+    if (yRes == 0)
+        yRes = FYRes;
+    if (width != 0)
+        FPageWidth = MulDiv(width, 72, xRes);
+    if (height != 0)
+        FPageHeight = MulDiv(height, 72, yRes);
+    FXRes = xRes;
+    FYRes = yRes;
+    // TODO: hand the page origin (0, FPageHeight) and the resolution to the
+    // device-context state stack once the metafile layer has it, and prepare the
+    // page thumbnail (landscape for rotations 1, 90 and 270) once images exist.
+
+    FContent = nullptr;
+    FSavedContent = nullptr;
+}
+
+void TOruPDFDevice::EndPage()
+{
+    if (FCurrentPage)
+    {
+        if (FContent)
+        {
+            EndContentOutput();
+            if (!FContent->FWritten)
+                FContent->WriteStream();
+            FContent = nullptr;
+        }
+        // TODO: the page thumbnail (FThumb) is made here once images exist.
+        FCurrentPage->FHeight = FPageHeight;
+        TOruPDFPage& page = *FCurrentPage;
+        FCatalog->AddPage(std::move(FCurrentPage));
+        page.WriteObject();
+    }
+    else
+        HostMessage(7, "");
+    FPageOpen = false;
+}
+
+void TOruPDFDevice::EndDoc()
+{
+    if (!FDocOpen)
+        throw TOruError("Device not open");
+    if (FPageOpen)
+    {
+        try
+        {
+            EndPage();
+        }
+        catch (const TOruError&)
+        {
+            // A page that fails to end is lost; the document is still finished.
+        }
+    }
+    // Whatever happens while the trailer is written, the document ends here.
+    const TOruScopeExit finish([this]() noexcept {
+        if (FOutput && !FOutput->IsMemory())
+            FOutput.reset();
+        FDocOpen = false;
+        FPageOpen = false;
+        FreeDocumentObjects();
+    });
+    for (auto& page : FPendingPages)
+        FCatalog->AddPage(std::move(page));
+    FPendingPages.clear();
+    if (FReadOnly == 0)
+        WriteTrailer();
+}
+
+void TOruPDFDevice::WriteTrailer()
+{
+    for (const auto& object : FLateObjects)
+        if (!object->FWritten)
+            object->WriteObject();
+    FResources->WriteObject();
+    // TODO: font streams of fonts that end up not embedded are skipped by the font layer.
+    for (const auto& stream : FFontStreams)
+    {
+        stream->BeginData();
+        stream->WriteStream();
+    }
+    FFontStreams.clear();
+    WriteDocumentObjects();
+    FCatalog->FPages->WriteObject();
+    FCatalog->WriteObject();
+
+    const int64_t xrefPosition = OutputPosition();
+    const std::string count = IntToStr(static_cast<int64_t>(FXRef.size()));
+    WriteLine("xref\r\n0 " + count);
+    for (const std::string& line : FXRef)
+        WriteLine(line);
+    const std::string id = HexString(FDocumentId);
+    WriteLine("trailer\n<<\n/Size " + count);
+    WriteLine("/Root " + FCatalog->GetReference());
+    WriteLine("/ID[" + id + id + "]");
+    if (FInfo)
+        WriteLine("/Info " + FInfo->GetReference());
+    if (FEncrypt)
+        WriteLine("/Encrypt " + FEncrypt->GetReference());
+    WriteLine(">>");
+    WriteLine("startxref");
+    WriteLine(IntToStr(xrefPosition));
+    WriteLine("%%EOF");
+}
+
+void TOruPDFDevice::WriteDocumentObjects() {}
+
+void TOruPDFDevice::FreeDocumentObjects()
+{
+    // Lists that only point into others go first, then the owners.
+    FContent = nullptr;
+    FSavedContent = nullptr;
+    FDestinations.clear();
+    FLateObjects.clear();
+    FFontStreams.clear();
+    FPendingPages.clear();
+    FCurrentPage.reset();
+    FSharedString.reset();
+    FCatalog.reset();
+    FResources.reset();
+    FInfo.reset();
+    FEncrypt.reset();
+}
+
+bool TOruPDFDevice::BeginPicture(int32_t width, int32_t height, int32_t xRes, int32_t yRes)
+{
+    if (!FDocOpen || FPageOpen)
+        return false;
+    if (yRes < xRes)
+    {
+        height = MulDiv(height, xRes, yRes);
+        yRes = xRes;
+    }
+    else if (xRes < yRes)
+    {
+        width = MulDiv(width, yRes, xRes);
+        xRes = yRes;
+    }
+    StartPage(width, height, xRes, yRes, 0);
+    return true;
+}
+
+void TOruPDFDevice::EndPicture(bool pageStarted)
+{
+    if (pageStarted)
+        EndPage();
+}
+
+bool TOruPDFDevice::CheckOutput()
+{
+    if (!FCurrentPage)
+        return FContent != nullptr;
+    if (!FContent)
+    {
+        auto stream = std::make_unique<TOruPDFStream>(this, 'T');
+        FContent = stream.get();
+        FCurrentPage->AddContent(std::move(stream));
+        FContent->BeginData();
+        StartOutput(FContent->FData);
+    }
+    return true;
+}
+
+int32_t TOruPDFDevice::CopyOutput(int32_t limit, void* buffer)
+{
+    if (!FOutput)
+        return 0;
+    const int64_t size64 = FOutput->Size();
+    const int32_t size = size64 > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size64);
+    if (!buffer)
+        return size;
+    // A positive limit is the size of the host's buffer: never write past it.
+    const int32_t count = limit > 0 ? std::min(limit, size) : size;
+    FOutput->ReadAt(0, static_cast<char*>(buffer), static_cast<size_t>(count));
+    return std::max(size, limit);
+}
+
+void TOruPDFDevice::SaveOutput(const std::string& fileName)
+{
+    if (!FOutput)
+        return;
+    if (FOutput->IsMemory())
+    {
+        if (FReadOnly != 0)
+            return;
+    }
+    else if (SameTextAscii(fileName, FOpenedFileName))
+        return;
+    std::unique_ptr<TOruFileOutput> file = TOruFileOutput::Create(fileName);
+    if (!file)
+    {
+        HostMessage(3, fileName);
+        throw TOruError("Cannot create file " + fileName);
+    }
+    char block[1024];
+    int64_t offset = 0;
+    for (;;)
+    {
+        const size_t n = FOutput->ReadAt(offset, block, sizeof block);
+        file->Write(std::string_view(block, n));
+        offset += static_cast<int64_t>(n);
+        if (n < sizeof block)
+            break;
+    }
+}

@@ -1,0 +1,143 @@
+// Document device: output, object numbering, pages and the document-level objects.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "content/OruPdfDC.h"
+#include "pdf/OruPdfInfo.h"
+#include "pdf/OruPdfOutput.h"
+#include "platform/OruClock.h"
+
+class TOruCustomPDFType;
+class TOruPDFStream;
+class TOruPDFString;
+class TOruPDFCatalog;
+class TOruPDFResource;
+class TOruPDFPage;
+class TOruPDFDevice;
+class TQuovEncryptInfo;
+
+// Creates the catalog of a new document; the form extension installs its own.
+using TOruCatalogClass = std::unique_ptr<TOruPDFCatalog> (*)(TOruPDFDevice& device);
+
+// Writes one PDF document front to back: header and information at begin document,
+// each page when it ends, resources, page tree, catalog, cross-reference table and
+// trailer at end document. The objects of the document read its fields directly.
+class TOruPDFDevice : public TOruGenericPSDevice
+{
+public:
+    explicit TOruPDFDevice(TOruPlatform& platform);
+    ~TOruPDFDevice() override;
+
+    bool BeginPicture(int32_t width, int32_t height, int32_t xRes, int32_t yRes) override;
+    void EndPicture(bool pageStarted) override;
+    bool CheckOutput() override;
+
+    virtual void CheckPageStarted();
+    virtual void CloseOutput();
+    virtual bool BeginDoc(int32_t width, int32_t height, int32_t resolution, int32_t reserved);
+    virtual void EndDoc();
+    virtual void EndPage();
+    virtual void StartPage(int32_t width, int32_t height, int32_t xRes, int32_t yRes, int32_t rotation);
+    virtual void BeforeInfo();
+    virtual void WriteHeader();
+    virtual void WriteDocumentObjects();
+    virtual void WriteTrailer();
+    virtual void FreeDocumentObjects();
+
+    // Text and CR LF, or the text alone; "Device not open" without an open document.
+    void WriteLine(std::string_view text);
+    void WriteText(std::string_view text);
+    int64_t OutputPosition() const { return FOutput ? FOutput->Position() : 0; }
+    TOruPDFString& GetSharedString();
+
+    // Copies the output into buffer (never more than limit bytes when limit is
+    // positive); without a buffer only the size. Result: the larger of size and limit.
+    int32_t CopyOutput(int32_t limit, void* buffer);
+    void SaveOutput(const std::string& fileName);
+
+    // The document's encryption: RC4 with the key of object number objectNumber.
+    // Both leave the data unchanged while the document is not encrypted.
+    std::string EncryptText(int32_t objectNumber, const std::string& text) const;
+    void EncryptBuffer(int32_t objectNumber, char* data, size_t count) const;
+    // Header step of encryption: creates and writes FEncrypt when the security flags
+    // ask for it (computing the document key), otherwise frees a leftover one.
+    void WriteEncryptDictionary();
+
+    // Output and document state.
+    std::unique_ptr<TOruOutputStream> FOutput;
+    std::string FOutputName;                    // empty: memory output
+    std::string FOpenedFileName;
+    bool FDocOpen = false;
+    bool FPageOpen = false;
+    int32_t FReadOnly = 0;                      // integer property 9
+    std::vector<std::string> FXRef;             // index = object number
+    std::array<uint8_t, 16> FDocumentId{};
+    TOruDateTime FDocumentTime;
+    TOruDeviceInfoBlock FInfoBlock;
+    std::unique_ptr<TOruPDFInfo> FInfo;
+    std::unique_ptr<TQuovEncryptInfo> FEncrypt;
+    std::array<uint8_t, 16> FDocumentKey{};     // valid while FEncrypt exists
+    int32_t FDocumentKeySize = 0;               // 5 or 16 bytes
+    TOruCatalogClass FCatalogClass;
+    std::unique_ptr<TOruPDFCatalog> FCatalog;
+    std::unique_ptr<TOruPDFResource> FResources;
+    std::unique_ptr<TOruPDFPage> FCurrentPage;
+    TOruPDFStream* FContent = nullptr;          // owned by its page (or form)
+    TOruPDFStream* FSavedContent = nullptr;
+    std::unique_ptr<TOruPDFString> FSharedString;
+    int32_t FDefaultPageWidth = 0;              // points, from begin document
+    int32_t FDefaultPageHeight = 0;
+    int32_t FPageWidth = 0;                     // points, current (or last) page
+    int32_t FPageHeight = 0;
+    std::vector<std::unique_ptr<TOruCustomPDFType>> FLateObjects;
+    std::vector<std::unique_ptr<TOruPDFStream>> FFontStreams;   // font files, written at end document
+    std::vector<std::pair<std::string, std::unique_ptr<TOruCustomPDFType>>> FDestinations;
+    std::vector<std::unique_ptr<TOruPDFPage>> FPendingPages;
+    std::vector<std::string> FImageKeys;
+    std::string FMergeFile;                     // string property 12
+    int32_t FMergeMode = 0;                     // integer property 8
+    int32_t FMergePageCount = 0;
+    int32_t FImportedPages = 0;
+    bool FImportAbort = false;
+    int32_t FFormFieldCount = 0;
+    int32_t FOutlineSkip = 0;
+    std::string FFirstFontName;
+    bool FForcePdf14 = false;
+
+    // Settings of the host (property setters).
+    uint8_t FAsciiArmour = 0;                   // 1 ASCII85, 2 ASCIIHex
+    uint8_t FCompression = 0;                   // 0 none, 2 RunLength, 3 Flate level 1, other Flate level 9
+    uint8_t FPageMode = 0;
+    uint8_t FFontEmbedding = 0;                 // integer property 4
+    bool FNoJpegPassThrough = false;
+    uint8_t FSecurityFlags = 0;
+    uint8_t FKeyLength = 0;                     // 0: 40-bit keys, 1: 128-bit keys
+    uint8_t FOpenAction = 0;
+    uint8_t FAutoLinks = 0;
+    bool FThumbnails = false;
+    bool FThumbnailMono = false;                // integer property 11
+    bool FJpegCompression = false;
+    int32_t FJpegQuality = 25;
+    bool FReportFontEmbedding = false;
+    int32_t FBookmarkCharset = 0;
+    std::vector<std::string> FNeverEmbedFonts;  // string property 9
+    std::vector<std::string> FEmbedOnlyFonts;   // string property 13
+    std::vector<std::string> FSubstituteNames;  // replacements of font substitution
+    // Substituted font names, sorted without regard to case, with the index of
+    // their replacement in FSubstituteNames.
+    std::vector<std::pair<std::string, int32_t>> FSubstitutedNames;
+    std::string FOwnerPassword;
+    std::string FUserPassword;
+    std::string FReservedTextA;
+    std::string FReservedTextB;
+
+private:
+    void EndContentOutput() noexcept;
+};

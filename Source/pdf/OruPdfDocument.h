@@ -1,0 +1,92 @@
+// Document structure: catalog, page tree, pages and the shared resource dictionary.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pdf/OruPdfObjects.h"
+#include "pdf/OruPdfOutline.h"
+#include "pdf/OruPdfStream.h"
+
+class TOruPDFPages;
+
+class TOruPDFPage : public TOruCustomPDFType
+{
+public:
+    using TOruCustomPDFType::TOruCustomPDFType;
+    ~TOruPDFPage() override;
+
+    void WriteObject() override;
+    void AddContent(std::unique_ptr<TOruPDFStream> stream);
+    // Writes the content streams and then the XObjects not yet written, once per page.
+    void WriteContents();
+
+    std::vector<std::unique_ptr<TOruPDFStream>> FContents;
+    TOruPDFPages* FParent = nullptr;
+    int32_t FRotation = 0;
+    std::unique_ptr<TOruPDFStream> FThumb;
+    int32_t FHeight = 0;                        // points, set at end page
+    bool FContentsWritten = false;
+    std::unique_ptr<TOruPDFArray> FAnnots;      // owns the array, not its items
+    std::string FExtraEntries;
+
+protected:
+    const char* ClassName() const override { return "TOruPDFPage"; }
+};
+
+class TOruPDFPages : public TOruCustomPDFType
+{
+public:
+    using TOruCustomPDFType::TOruCustomPDFType;
+    ~TOruPDFPages() override;
+
+    void WriteObject() override;
+    // Reads the page tree of a merge file.
+    void SetAsString(const std::string& text, std::string_view stream) override;
+    int32_t AddPage(std::unique_ptr<TOruPDFPage> page);
+
+    std::vector<std::unique_ptr<TOruPDFPage>> FKids;
+
+protected:
+    const char* ClassName() const override { return "TOruPDFPages"; }
+};
+
+class TOruPDFCatalog : public TOruCustomPDFType
+{
+public:
+    explicit TOruPDFCatalog(TOruPDFDevice* device);
+    ~TOruPDFCatalog() override;
+
+    void WriteObject() override;
+    virtual void WriteExtraEntries();
+    int32_t AddPage(std::unique_ptr<TOruPDFPage> page) { return FPages->AddPage(std::move(page)); }
+
+    std::unique_ptr<TOruPDFPages> FPages;
+    std::unique_ptr<TOruPDFOutline> FOutline;
+
+protected:
+    const char* ClassName() const override { return "TOruPDFCatalog"; }
+};
+
+// One per document, shared by all pages.
+class TOruPDFResource : public TOruCustomPDFType
+{
+public:
+    using TOruCustomPDFType::TOruCustomPDFType;
+    ~TOruPDFResource() override;
+
+    void WriteObject() override;
+
+    // Fonts and encodings are classes of the font layer; they are owned here through
+    // their base and reached through its virtual operations.
+    std::vector<std::unique_ptr<TOruCustomPDFType>> FFonts;
+    std::vector<std::pair<std::string, std::unique_ptr<TOruPDFStream>>> FXObjects;   // keyed by reuse key
+    std::vector<std::unique_ptr<TOruCustomPDFType>> FEncodings;
+    TOruCustomPDFType* FCurrentFont = nullptr;
+
+protected:
+    const char* ClassName() const override { return "TOruPDFResource"; }
+};

@@ -1,0 +1,145 @@
+// Stream objects: page and form content, images, font files; filters applied when written.
+#include "pdf/OruPdfStream.h"
+
+#include <zlib.h>
+
+#include "common/OruError.h"
+#include "common/OruNumbers.h"
+#include "pdf/OruPdfDevice.h"
+#include "pdf/OruPdfFilters.h"
+
+namespace
+{
+std::string UpperAscii(std::string text)
+{
+    for (char& ch : text)
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 'a' + 'A');
+    return text;
+}
+}
+
+void TOruPDFStream::BeginData()
+{
+    FData.clear();
+    FData.reserve(4096);
+    if (FKind == 'T')
+    {
+        // TODO: mark the device-context state as changed once the state stack offers it.
+        FFilters.clear();
+    }
+}
+
+void TOruPDFStream::AddDctFilter(bool encode)
+{
+    if (encode)
+        throw TOruError("Not impl.");
+    FFilters.insert(0, "/DCTDecode");
+    FHasImageFilter = true;
+}
+
+void TOruPDFStream::AddCcittFilter(bool encode)
+{
+    if (encode)
+        throw TOruError("Not impl.");
+    FFilters.insert(0, "/CCITTFaxDecode");
+}
+
+void TOruPDFStream::FlateEncode(int32_t level)
+{
+    static const int kZlibLevels[] = {0, 1, Z_DEFAULT_COMPRESSION, 9};
+    const int zlibLevel = kZlibLevels[level < 0 ? 0 : level > 3 ? 3 : level];
+    std::string packed;
+    if (FlateCompress(FData, zlibLevel, packed))
+    {
+        FData = std::move(packed);
+        FFilters.insert(0, "/FlateDecode");
+    }
+    FCompressed = true;
+}
+
+void TOruPDFStream::RunLengthEncode()
+{
+    if (FData.empty())
+        return;
+    std::string packed = RunLengthEncodeBytes(FData);
+    if (packed.size() >= FData.size())
+        return;
+    FData = std::move(packed);
+    FFilters.insert(0, "/RunLengthDecode");
+    FCompressed = true;
+}
+
+void TOruPDFStream::Ascii85Encode()
+{
+    FData = Ascii85EncodeBytes(FData);
+    FFilters.insert(0, "/ASCII85Decode");
+}
+
+void TOruPDFStream::AsciiHexEncode()
+{
+    FData = AsciiHexEncodeBytes(FData);
+    FFilters.insert(0, "/ASCIIHexDecode");
+}
+
+void TOruPDFStream::DecodeData()
+{
+    try
+    {
+        const std::string filters = UpperAscii(FFilters);
+        if (filters.find("ASCII85DECODE") != std::string::npos)
+            FData = Ascii85DecodeBytes(FData);
+        if (filters.find("FLATEDECODE") != std::string::npos)
+        {
+            std::string plain;
+            if (!FlateDecompress(FData, plain))
+                throw TOruError("Flate");
+            FData = std::move(plain);
+            FFilters.clear();
+            FIsRaw = false;
+        }
+    }
+    catch (const TOruError&)
+    {
+        throw TOruError("Problem in input PDF file");
+    }
+}
+
+void TOruPDFStream::WriteStream()
+{
+    OruAssert(Device != nullptr, "Object has no owner");
+    TOruPDFDevice& device = *Device;
+    if (FIsRaw)
+    {
+        MarkWritten();
+        if (!FRawFilter.empty())
+            FFilters = "\n/Filter " + FRawFilter;
+    }
+    else
+    {
+        if (!FHasImageFilter && ((!FCompressed && device.FCompression != 0) || FForceCompress))
+        {
+            if (device.FCompression == 3)
+                FlateEncode(1);
+            else if (device.FCompression == 2)
+                RunLengthEncode();
+            else
+                FlateEncode(3);
+        }
+        if (device.FAsciiArmour == 1)
+            Ascii85Encode();
+        else if (device.FAsciiArmour == 2)
+            AsciiHexEncode();
+        MarkWritten();
+        if (!FFilters.empty())
+            FFilters = "\n/Filter [" + FFilters + "]";
+    }
+    const std::string length1 = FLength1 != 0 ? " /Length1 " + IntToStr(FLength1) : std::string();
+    device.WriteText(GetObjectHeader() + FExtraEntries + "/Length " + IntToStr(static_cast<int64_t>(FData.size())) +
+                     FFilters + length1 + " >>\r\nstream\n");
+    EncryptBuffer(FData.data(), static_cast<int64_t>(FData.size()));
+    device.WriteText(FData);
+    device.WriteText("\nendstream\r\nendobj\n");
+    std::string().swap(FData);
+    FFilters.clear();
+}

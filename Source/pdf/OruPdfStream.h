@@ -1,0 +1,46 @@
+// Stream objects: page and form content, images, font files; filters applied when written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "pdf/OruPdfObjects.h"
+
+class TOruPDFStream : public TOruCustomPDFType
+{
+public:
+    TOruPDFStream(TOruPDFDevice* device, char kind) : TOruCustomPDFType(device), FKind(kind) {}
+
+    // Starts (or restarts) the data; for content streams also resets the content state.
+    virtual void BeginData();
+    // Writes the complete stream object and frees the data.
+    virtual void WriteStream();
+
+    void AppendText(std::string_view text) { FData.append(text.data(), text.size()); }
+    void AddDctFilter(bool encode);
+    void AddCcittFilter(bool encode);
+    void FlateEncode(int32_t level);            // 0 to 3: zlib levels 0, 1, default, 9
+    void RunLengthEncode();
+    void Ascii85Encode();
+    void AsciiHexEncode();
+    // Decodes imported data (ASCII85, Flate) in place; "Problem in input PDF file" on failure.
+    void DecodeData();
+
+    int32_t FWidthPts = 0;
+    int32_t FHeightPts = 0;
+    bool FUndoScaling = false;
+    bool FHasImageFilter = false;
+    char FKind;
+    std::string FFilters;                       // "/Name" each, the last applied first
+    std::string FRawFilter;                     // pass-through data: the /Filter value as read
+    int32_t FLength1 = 0;
+    std::string FLinkedXObject;
+    bool FIsRaw = false;
+    std::string FData;
+    bool FForceCompress = false;
+    bool FCompressed = false;
+    std::string FExtraEntries;                  // written right after "<<"
+
+protected:
+    const char* ClassName() const override { return "TOruPDFStream"; }
+};

@@ -1,0 +1,50 @@
+// A document device on a fixed platform, writing to memory, for the pdf tests.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/OruError.h"
+#include "interactive/OruPDFDevEX.h"
+#include "support/OruFakePlatform.h"
+#include "support/OruTestFiles.h"
+
+struct TPdfTestDevice
+{
+    TFakePlatform Fake;
+    std::unique_ptr<TOruPDFDevice> Device;
+    std::vector<std::pair<int, std::string>> Messages;
+
+    explicit TPdfTestDevice(bool extended = true)
+    {
+        if (extended)
+            Device = std::make_unique<TOruPDFDeviceEX>(Fake.Platform());
+        else
+            Device = std::make_unique<TOruPDFDevice>(Fake.Platform());
+        Device->FCallback = &TPdfTestDevice::OnMessage;
+        Device->FCallbackData = this;
+    }
+
+    static void OnMessage(void* self, int32_t kind, int32_t value, void* data)
+    {
+        if (kind == 1)
+            static_cast<TPdfTestDevice*>(self)->Messages.emplace_back(value, static_cast<const char*>(data));
+    }
+
+    // The bytes written so far to a memory output.
+    std::string Bytes() const
+    {
+        const auto* memory = dynamic_cast<const TOruMemoryOutput*>(Device->FOutput.get());
+        return memory ? memory->Bytes() : std::string();
+    }
+
+    // Writes the memory output to a scratch file and gives its path.
+    std::string SaveTemp(const std::string& name) const
+    {
+        const std::string path = TestTempPath(name);
+        WriteFileBytes(path, Bytes());
+        return path;
+    }
+};
