@@ -1,7 +1,6 @@
 // Enhanced-metafile playback: header, frame fitting, the record loop and the record table.
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -81,11 +80,11 @@ private:
 void TOruEmfPlayback::ReportError(uint32_t recordNumber)
 {
     FDevice.FMetafileError = true;
-    char stamp[64] = "";
-    std::tm parts{};
-    const std::time_t when = FDevice.FDocumentTime;
-    if (localtime_r(&when, &parts))
-        std::strftime(stamp, sizeof stamp, "%d/%m/%Y %H:%M:%S", &parts);
+    // Short date and long time of the document's start.
+    const TOruDateTime& t = FDevice.FDocumentTime;
+    const auto two = [](int32_t v) { return (v < 10 ? "0" : "") + IntToStr(v); };
+    const std::string stamp = two(t.Day) + "." + two(t.Month) + "." + IntToStr(t.Year) + " " + two(t.Hour) + ":" +
+                              two(t.Minute) + ":" + two(t.Second);
     FDevice.DebugOutput("PDF engine detected problem in EMF data [rec " + IntToStr(recordNumber) + "] " + stamp);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/OruDebugOutput.h"
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
 #include "platform/OruHandles.h"
@@ -206,6 +207,7 @@ void TOruGenericDevice::HostMessage(int32_t number, const std::string& detail)
 void TOruGenericDevice::DebugOutput(const std::string& text)
 {
     FDebugOutput = text;
+    OruDebugOutput(text);
 }
 
 int32_t TOruGenericDevice::PageY(int32_t y)

@@ -3,12 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "Quov200A.h"
 #include "common/OruByteReader.h"
+#include "platform/OruClock.h"
 #include "emf/OruDCStack.h"
 #include "emf/OruGdiObjects.h"
 #include "emf/OruWrittenState.h"
@@ -150,7 +150,7 @@ public:
     TOruDCStack FDCStack;
     TOruGenericDeviceObjects FObjects;
     bool FMetafileError = false;        // a record overran its metafile since begin document
-    std::time_t FDocumentTime = 0;      // when the document began; named in the metafile error text
+    TOruDateTime FDocumentTime;         // when the document began; named in the metafile error text
     std::string FDebugOutput;           // last text sent to the debugging output
     uint8_t FPathKind = pkNone;
     int32_t FPathDepth = 0;
@@ -166,7 +166,7 @@ public:
 protected:
     explicit TOruGenericDevice(TOruPlatform& platform);
 
-    // Text for the debugging output; kept for inspection, nothing is printed.
+    // Text for the debugging output (the host's hook, when installed); the last one is kept.
     void DebugOutput(const std::string& text);
 
     TOruPlatform& FPlatform;            // owned by the engine handle; outlives the device

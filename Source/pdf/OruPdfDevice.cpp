@@ -220,9 +220,10 @@ void TOruPDFDevice::StartPage(int32_t width, int32_t height, int32_t xRes, int32
         FPageHeight = MulDiv(height, 72, yRes);
     FXRes = xRes;
     FYRes = yRes;
-    // TODO: hand the page origin (0, FPageHeight) and the resolution to the
-    // device-context state stack once the metafile layer has it, and prepare the
-    // page thumbnail (landscape for rotations 1, 90 and 270) once images exist.
+    FDCStack.FPageLeft = 0;
+    FDCStack.FPageHeight = FPageHeight;
+    FDCStack.SetResolution(xRes, yRes);
+    // TODO: prepare the page thumbnail (landscape for rotations 1, 90 and 270) once images exist.
 
     FContent = nullptr;
     FSavedContent = nullptr;
