@@ -95,6 +95,7 @@ int32_t TOruGenericDevice::DrawBitmap(const TOruBitmapDraw&)
 
 int32_t TOruGenericDevice::SaveDC()
 {
+    FDCStack.Current();                 // the state being saved exists before its copy is made
     return FDCStack.Push();
 }
 
