@@ -467,3 +467,35 @@ TOruEmfBuilder& TOruEmfBuilder::Eof()
 {
     return Raw(EMR_EOF, Ints({0, 16, 20}));
 }
+
+std::string OruShapesSample()
+{
+    TOruEmfBuilder b;
+    b.Header({0, 0, 800, 600});
+    b.CreateBrush(1, 0, 0xF0E6DC).SelectObject(1).CreatePen(2, 5, 0, 0).SelectObject(2).Rectangle(0, 0, 800, 600);
+    // Rounded panel with a thick flat-ended border.
+    b.CreatePen(3, 0x200, 6, 0x7F3F00).SelectObject(3).CreateBrush(4, 0, 0xFFD8A8).SelectObject(4);
+    b.RoundRect(40, 40, 380, 280, 60, 60);
+    // Ellipse, pie and chord.
+    b.CreatePen(5, 0, 3, 0x202020).SelectObject(5).CreateBrush(6, 0, 0x3CB4E6).SelectObject(6);
+    b.Ellipse(420, 40, 760, 280);
+    b.CreateBrush(7, 0, 0x3232C8).SelectObject(7);
+    b.ArcLike(47, {450, 70, 610, 250}, {610, 160}, {530, 70});
+    b.CreateBrush(8, 0, 0x50B450).SelectObject(8);
+    b.ArcLike(46, {590, 90, 730, 230}, {590, 160}, {730, 160});
+    // A winding star and a dashed polyline.
+    b.SetPolyFillMode(2).CreateBrush(9, 0, 0x00C8FF).SelectObject(9).CreatePen(10, 0, 2, 0x0050A0).SelectObject(10);
+    b.Poly(TOruEmfBuilder::EMR_POLYGON16, {{210, 320}, {260, 480}, {120, 380}, {300, 380}, {160, 480}});
+    b.CreatePen(11, 1, 1, 0x800000).SelectObject(11);
+    b.Poly(TOruEmfBuilder::EMR_POLYLINE16, {{40, 540}, {140, 500}, {240, 560}, {340, 500}, {380, 540}});
+    // Bézier curve and arcs.
+    b.CreatePen(12, 0, 4, 0x8000C0).SelectObject(12);
+    b.Poly(TOruEmfBuilder::EMR_POLYBEZIER16, {{420, 540}, {480, 300}, {560, 600}, {620, 340}});
+    b.ArcLike(45, {600, 320, 760, 480}, {760, 400}, {600, 400});
+    b.MoveTo(640, 560).AngleArc(700, 520, 40, 180, -270);
+    // A filled path of two figures with a hole under the even-odd rule.
+    b.SetPolyFillMode(1).CreateBrush(13, 0, 0x808080).SelectObject(13).SelectObject(0x80000000u | 8);
+    b.BeginPath().Rectangle(440, 300, 560, 360).Ellipse(470, 310, 530, 350).EndPath().FillPath();
+    b.Eof();
+    return b.Bytes();
+}

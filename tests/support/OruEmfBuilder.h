@@ -24,7 +24,7 @@ public:
     {
         EMR_HEADER = 1, EMR_POLYBEZIER = 2, EMR_POLYGON = 3, EMR_POLYLINE = 4, EMR_POLYBEZIERTO = 5,
         EMR_POLYLINETO = 6, EMR_POLYPOLYLINE = 7, EMR_POLYPOLYGON = 8, EMR_EOF = 14, EMR_SAVEDC = 33,
-        EMR_RESTOREDC = 34, EMR_EXTSELECTCLIPRGN = 75, EMR_POLYLINE16 = 87, EMR_POLYGON16 = 86,
+        EMR_RESTOREDC = 34, EMR_EXTSELECTCLIPRGN = 75, EMR_POLYBEZIER16 = 85, EMR_POLYLINE16 = 87, EMR_POLYGON16 = 86,
         EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_EXTTEXTOUTW = 84,
     };
 
@@ -126,3 +126,6 @@ private:
     bool FRecordCountSet = false;
     uint32_t FDeclaredRecords = 0;
 };
+
+// The shapes sample that ships in samples/shapes.emf: every kind of shape the converter draws.
+std::string OruShapesSample();
