@@ -283,6 +283,7 @@ int main(int argc, char** argv)
     page.Flags = o.Rotate == 270 ? 3 : o.Rotate == 90 ? 1 : o.Rotate;
     page.TextColorOverride = 0x1FFFFFFF;
     ORUPDF_InitializePage(h, 0, &page);
+    bool damaged = false;
     for (const std::string& input : o.Inputs)
     {
         // Played while no page is open, a metafile starts and ends a page of its own size.
@@ -297,8 +298,11 @@ int main(int argc, char** argv)
         ORUPDF_DeleteEnhMetaFile(metafile);
         if (result == ORUPDF_ACTION_ERROR)
             return Fail(h);
-        if (ORUPDF_Action(h, 4555, 0, nullptr) == 1)
-            std::cerr << "quovpdf: " << input << ": damaged records were skipped\n";
+        if (!damaged && ORUPDF_Action(h, 4555, 0, nullptr) == 1)
+        {
+            damaged = true;             // the flag stays set for the rest of the document
+            std::cerr << "quovpdf: " << input << ": a damaged record ended its playback early\n";
+        }
     }
     for (int i = 0; o.Inputs.empty() && i < o.Pages; ++i)
         if (ORUPDF_Action(h, ORUPDF_STARTPAGE, 0, nullptr) == ORUPDF_ACTION_ERROR ||
