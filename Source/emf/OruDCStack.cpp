@@ -115,11 +115,15 @@ void TOruDCStack::ComputeMatrix(TOruDCState& s)
         const uint16_t options = FDevice.FDrawOptions;
         const bool small = (window.x <= 30000 && window.y <= 30000) || (options & 0x0800) != 0;
         FDevice.FCoordPrecision = small && (options & 0x0400) == 0 ? 1 : 4;
+        // Until a viewport extent record is played the viewport keeps the extent GDI gives it when
+        // leaving MM_TEXT, one device unit: producers that set only a window extent of (1, 1) mean
+        // one logical unit per device unit.
+        const TOruPoint viewport = s.FViewportExtSet ? s.FViewportExt : TOruPoint{1, 1};
         ld sx = 1, sy = 1;
-        if (window.x != 0 && s.FViewportExt.x != 0)
-            sx = static_cast<ld>(window.x) / s.FViewportExt.x;
-        if (window.y != 0 && s.FViewportExt.y != 0)
-            sy = static_cast<ld>(window.y) / s.FViewportExt.y;
+        if (window.x != 0 && viewport.x != 0)
+            sx = static_cast<ld>(window.x) / viewport.x;
+        if (window.y != 0 && viewport.y != 0)
+            sy = static_cast<ld>(window.y) / viewport.y;
         if (s.FMapMode == 7)
         {
             // Isotropic: the same scale on both axes, the coarser one, each axis keeping its direction.

@@ -198,3 +198,15 @@ TEST(DCStack, TextAlignmentFlags)
     d.SetTextAlign(2);
     EXPECT_EQ(d.DC().FTextAlignFlags, taRight);
 }
+
+TEST(DCStack, WindowExtentWithoutViewportRecordIsOneDeviceUnit)
+{
+    TOruTestDevice d;
+    d.FXRes = d.FYRes = 96;
+    d.Reset();
+    d.SetMapMode(8);
+    d.SetWindowExt(1, 1);
+    EXPECT_FLOAT_EQ(d.FDCStack.GetMatrix().a, 0.75f);
+    d.SetViewportExt(2, 2);
+    EXPECT_FLOAT_EQ(d.FDCStack.GetMatrix().a, 1.5f);
+}
