@@ -296,6 +296,22 @@ ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_LoadBitmapFile(const char* FileName);
 /** Frees a bitmap handle; returns 1, or 0 for a value that is not a live bitmap handle. */
 ORUPDF_API int32_t ORUPDF_CALL ORUPDF_DeleteBitmap(uint32_t Handle);
 
+/* ---- Metafile handles ----
+ * A Linux host has no GDI, so the library issues the metafile handles that action
+ * 4544 plays. Handles are process-wide nonzero values, valid until deleted, and may
+ * be used by several engine handles on one thread at a time. */
+
+/** A new metafile handle holding a copy of Size bytes of an enhanced metafile;
+ *  0 when Data is NULL or the bytes do not start with an enhanced-metafile header. */
+ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_SetEnhMetaFileBits(uint32_t Size, const uint8_t* Data);
+
+/** A new metafile handle holding the enhanced metafile read from the file FileName;
+ *  0 when the file cannot be read or is not an enhanced metafile. */
+ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_GetEnhMetaFile(const char* FileName);
+
+/** Releases a metafile handle. Returns 0 for a value that is not a live metafile handle. */
+ORUPDF_API TOruBool ORUPDF_CALL ORUPDF_DeleteEnhMetaFile(uint32_t Handle);
+
 #ifdef __cplusplus
 }
 #endif

@@ -11,16 +11,18 @@
 namespace
 {
 const char kUsage[] =
-    "Usage: quovpdf [options] -o OUTPUT.pdf\n"
-    "Writes a PDF document of empty pages with document information entries.\n"
+    "Usage: quovpdf [options] [INPUT.emf ...] -o OUTPUT.pdf\n"
+    "Converts enhanced metafiles into a PDF document, one page per metafile, each page\n"
+    "sized by its metafile; without inputs it writes empty pages.\n"
     "\n"
     "Options:\n"
     "  -o, --output FILE        the PDF to write; \"-\" writes to standard output\n"
-    "  -n, --pages N            number of pages (default 1)\n"
+    "  -n, --pages N            number of empty pages without inputs (default 1)\n"
     "  -s, --page-size SIZE     a4, letter, legal, a5 or WIDTHxHEIGHT in points (default a4)\n"
     "  -r, --rotate DEG         page rotation: 0, 90, 180 or 270 (default 0)\n"
     "  -c, --compress MODE      none, runlength, fast or best (Flate levels 1 and 9; default none)\n"
     "  -a, --armour MODE        none, ascii85 or hex (default none)\n"
+    "  -d, --draw-options N     drawing option word (integer property 26), decimal or 0x hex\n"
     "      --page-mode MODE     none, outlines, thumbs or fullscreen (default none)\n"
     "      --title TEXT         /Title\n"
     "      --author TEXT        /Author\n"
@@ -60,6 +62,8 @@ struct TOptions
     std::string UserPassword;
     std::vector<std::pair<int, std::string>> Texts;     // string property id, value
     std::string OtherInfo;
+    std::vector<std::string> Inputs;                    // metafiles, one page each
+    int DrawOptions = 0;
 };
 
 bool ParseInt(const std::string& text, int& value)
@@ -91,6 +95,27 @@ bool ParseSize(const std::string& text, TOptions& o)
     const size_t x = text.find('x');
     return x != std::string::npos && ParseInt(text.substr(0, x), o.Width) && ParseInt(text.substr(x + 1), o.Height) &&
            o.Width > 0 && o.Height > 0 && o.Width <= 14400 && o.Height <= 14400;
+}
+
+// A 16-bit word in decimal or with a 0x prefix in hexadecimal.
+bool ParseOptionWord(const std::string& text, int& value)
+{
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    {
+        if (text.size() > 6)
+            return false;
+        value = 0;
+        for (size_t i = 2; i < text.size(); ++i)
+        {
+            const char ch = static_cast<char>(text[i] | 0x20);
+            const int digit = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : -1;
+            if (digit < 0)
+                return false;
+            value = value * 16 + digit;
+        }
+        return true;
+    }
+    return ParseInt(text, value) && value <= 0xFFFF;
 }
 
 int Choice(const std::string& text, const std::vector<std::pair<const char*, int>>& choices)
@@ -175,6 +200,11 @@ int ParseArguments(int argc, char** argv, TOptions& o)
             o.SecurityFlags |= 0x01;
             continue;
         }
+        if (arg.size() > 1 && arg[0] != '-')
+        {
+            o.Inputs.push_back(arg);
+            continue;
+        }
         if (i + 1 >= argc)
         {
             std::cerr << "quovpdf: " << arg << " needs a value (see --help)\n";
@@ -194,6 +224,8 @@ int ParseArguments(int argc, char** argv, TOptions& o)
             ok = (o.Compression = Choice(value, {{"none", 0}, {"runlength", 2}, {"fast", 3}, {"best", 1}})) >= 0;
         else if (arg == "-a" || arg == "--armour")
             ok = (o.Armour = Choice(value, {{"none", 0}, {"ascii85", 1}, {"hex", 2}})) >= 0;
+        else if (arg == "-d" || arg == "--draw-options")
+            ok = ParseOptionWord(value, o.DrawOptions);
         else if (arg == "--page-mode")
             ok = (o.PageMode = Choice(value, {{"none", 0}, {"outlines", 1}, {"thumbs", 2}, {"fullscreen", 3}})) >= 0;
         else if (arg == "--title")
@@ -315,6 +347,7 @@ int main(int argc, char** argv)
     ORUPDF_SetIProp(h, 15, o.KeyLength);
     ORUPDF_SetSProp(h, 10, o.OwnerPassword.c_str());
     ORUPDF_SetSProp(h, 11, o.UserPassword.c_str());
+    ORUPDF_SetIProp(h, 26, o.DrawOptions);
 
     const bool toStdout = o.Output == "-";
     std::string name = toStdout ? std::string() : o.Output;
@@ -329,7 +362,28 @@ int main(int argc, char** argv)
     page.Flags = o.Rotate == 270 ? 3 : o.Rotate == 90 ? 1 : o.Rotate;
     page.TextColorOverride = 0x1FFFFFFF;
     ORUPDF_InitializePage(h, 0, &page);
-    for (int i = 0; i < o.Pages; ++i)
+    bool damaged = false;
+    for (const std::string& input : o.Inputs)
+    {
+        // Played while no page is open, a metafile starts and ends a page of its own size.
+        const uint32_t metafile = ORUPDF_GetEnhMetaFile(input.c_str());
+        if (metafile == 0)
+        {
+            std::cerr << "quovpdf: " << input << " is not a readable enhanced metafile\n";
+            ORUPDF_Finalize(h);
+            return 1;
+        }
+        const int32_t result = ORUPDF_Action(h, 4544, static_cast<int32_t>(metafile), nullptr);
+        ORUPDF_DeleteEnhMetaFile(metafile);
+        if (result == ORUPDF_ACTION_ERROR)
+            return Fail(h);
+        if (!damaged && ORUPDF_Action(h, 4555, 0, nullptr) == 1)
+        {
+            damaged = true;             // the flag stays set for the rest of the document
+            std::cerr << "quovpdf: " << input << ": a damaged record ended its playback early\n";
+        }
+    }
+    for (int i = 0; o.Inputs.empty() && i < o.Pages; ++i)
         if (ORUPDF_Action(h, ORUPDF_STARTPAGE, 0, nullptr) == ORUPDF_ACTION_ERROR ||
             ORUPDF_Action(h, ORUPDF_ENDPAGE, 0, nullptr) == ORUPDF_ACTION_ERROR)
             return Fail(h);

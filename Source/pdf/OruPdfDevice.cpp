@@ -222,8 +222,9 @@ void TOruPDFDevice::StartPage(int32_t width, int32_t height, int32_t xRes, int32
         FPageHeight = MulDiv(height, 72, yRes);
     FXRes = xRes;
     FYRes = yRes;
-    // TODO: hand the page origin (0, FPageHeight) and the resolution to the
-    // device-context state stack once the metafile layer has it.
+    FDCStack.FPageLeft = 0;
+    FDCStack.FPageHeight = FPageHeight;
+    FDCStack.SetResolution(xRes, yRes);
     PrepareThumbnail(rotation == 1 || rotation == 90 || rotation == 270);
 
     FContent = nullptr;

@@ -86,7 +86,7 @@ public:
     int32_t FReadOnly = 0;                      // integer property 9
     std::vector<std::string> FXRef;             // index = object number
     std::array<uint8_t, 16> FDocumentId{};
-    TOruDateTime FDocumentTime;
+    // FDocumentTime lives in the base device: the metafile error report names it.
     TOruDeviceInfoBlock FInfoBlock;
     std::unique_ptr<TOruPDFInfo> FInfo;
     std::unique_ptr<TQuovEncryptInfo> FEncrypt;

@@ -1,0 +1,61 @@
+// Exported metafile handle services: what a host without GDI uses to hand the engine its pages.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "Quov200A.h"
+#include "platform/OruHandles.h"
+#include "platform/OruMetafileHandle.h"
+
+namespace
+{
+// The whole file, or false when it cannot be opened or read completely.
+bool ReadWholeFile(const char* fileName, std::string& bytes)
+{
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(fileName, "rb"), &std::fclose);
+    if (!file)
+        return false;
+    char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
+        bytes.append(chunk, n);
+    return std::ferror(file.get()) == 0;
+}
+}
+
+extern "C" ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_SetEnhMetaFileBits(uint32_t Size, const uint8_t* Data)
+{
+    if (!Data || Size == 0)
+        return 0;
+    try
+    {
+        return TOruMetafileHandle::AddEnhanced(std::string(reinterpret_cast<const char*>(Data), Size));
+    }
+    catch (const std::exception&)       // out of memory: no handle
+    {
+        return 0;
+    }
+}
+
+extern "C" ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_GetEnhMetaFile(const char* FileName)
+{
+    if (!FileName || !*FileName)
+        return 0;
+    try
+    {
+        std::string bytes;
+        if (!ReadWholeFile(FileName, bytes))
+            return 0;
+        return TOruMetafileHandle::AddEnhanced(std::move(bytes));
+    }
+    catch (const std::exception&)       // out of memory: no handle
+    {
+        return 0;
+    }
+}
+
+extern "C" ORUPDF_API TOruBool ORUPDF_CALL ORUPDF_DeleteEnhMetaFile(uint32_t Handle)
+{
+    return TOruHandles::Instance().Remove(Handle, hkMetafile) ? 1 : 0;
+}
