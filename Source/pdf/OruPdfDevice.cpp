@@ -7,6 +7,7 @@
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
 #include "common/OruScopeExit.h"
+#include "interactive/OruDestinations.h"
 #include "pdf/OruPdfDocument.h"
 #include "pdf/OruPdfObjects.h"
 #include "pdf/OruPdfStream.h"
@@ -323,7 +324,7 @@ void TOruPDFDevice::FreeDocumentObjects()
     // Lists that only point into others go first, then the owners.
     FContent = nullptr;
     FSavedContent = nullptr;
-    FDestinations.clear();
+    FDestinations.reset();
     FLateObjects.clear();
     FFontStreams.clear();
     FPendingPages.clear();

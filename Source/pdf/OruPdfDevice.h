@@ -22,6 +22,7 @@ class TOruPDFResource;
 class TOruPDFPage;
 class TOruPDFDevice;
 class TQuovEncryptInfo;
+class TQuovDestList;
 
 // Creates the catalog of a new document; the form extension installs its own.
 using TOruCatalogClass = std::unique_ptr<TOruPDFCatalog> (*)(TOruPDFDevice& device);
@@ -98,7 +99,7 @@ public:
     int32_t FPageHeight = 0;
     std::vector<std::unique_ptr<TOruCustomPDFType>> FLateObjects;
     std::vector<std::unique_ptr<TOruPDFStream>> FFontStreams;   // font files, written at end document
-    std::vector<std::pair<std::string, std::unique_ptr<TOruCustomPDFType>>> FDestinations;
+    std::unique_ptr<TQuovDestList> FDestinations;     // named destinations, made by the first name
     std::vector<std::unique_ptr<TOruPDFPage>> FPendingPages;
     std::vector<std::string> FImageKeys;
     std::string FMergeFile;                     // string property 12
