@@ -1,7 +1,28 @@
-/* Quov200A: PDF creation engine, the C interface for hosts. */
+/* Quov200A: PDF creation engine, the C interface for hosts.
+ *
+ * A host creates an engine handle with ORUPDF_Initialize, sets properties with
+ * ORUPDF_SetSProp / ORUPDF_SetIProp, drives one document at a time with
+ * ORUPDF_Action (begin document, pages, end document, hand over the output) and
+ * releases the handle with ORUPDF_Finalize. Every function runs on the caller's
+ * thread; one handle is used by one thread at a time.
+ *
+ * Errors: no C++ exception ever leaves this library. Exports that meet a null
+ * handle or an unknown id return their neutral result (documented per function).
+ * When an action cannot complete, ORUPDF_Action returns ORUPDF_ACTION_ERROR and
+ * keeps the message, with the action code appended, in the handle:
+ * "PDF Engine in read-only mode! (4535)". ORUPDF_GetLastError copies it out.
+ *
+ * Record layouts: integers are 32-bit, reals 32-bit IEEE, texts 8-bit and
+ * zero-terminated. The offsets given below are those of a 32-bit build, where
+ * they are checked at compile time. In a 64-bit build only the fields that carry
+ * pointers are 8 bytes wide; the 64-bit offsets are listed with each record.
+ * Handles passed as 32-bit values (metafiles, bitmaps) are issued by the library's
+ * handle table, never pointers.
+ */
 #ifndef QUOV200A_H
 #define QUOV200A_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #if defined(_WIN32) && defined(__i386__)
@@ -20,10 +41,242 @@
 extern "C" {
 #endif
 
+/** The engine handle; opaque to the host. */
+typedef struct TOruEngineHandle TOruEngineHandle;
+
 /** Host callback: (UserData, Kind, Value, Data). Kind 1 is a numbered message
  *  with its zero-terminated text in Data; kind 2 the page count of a merge
- *  file; kind 3 an imported page. */
+ *  file (Data: an empty text); kind 3 an imported page (Data: TOruImportRecord*). */
 typedef void(ORUPDF_CALL* TOruCallback)(void* UserData, int32_t Kind, int32_t Value, void* Data);
+
+/** Debugger output: the few failure texts the engine also writes for a debugger
+ *  (a damaged metafile, a failed JPEG compression). Silent until a host installs one. */
+typedef void(ORUPDF_CALL* TOruDebugOutput)(void* UserData, const char* Text);
+
+/** ORUPDF_Action's result when the action raised an error; no action returns it otherwise. */
+#define ORUPDF_ACTION_ERROR INT32_MIN
+
+/** Boolean results are one byte: 1 true, 0 false. */
+typedef uint8_t TOruBool;
+
+/* Action codes. */
+#define ORUPDF_BEGINDOC      4533 /**< Params: file name, "" for memory output, NULL keeps the last name */
+#define ORUPDF_ENDDOC        4534
+#define ORUPDF_STARTPAGE     4535 /**< size, resolution and rotation from ORUPDF_InitializePage */
+#define ORUPDF_ENDPAGE       4536
+#define ORUPDF_COPYOUTPUT    4537 /**< Data: buffer size; Params: buffer or NULL (size only) */
+#define ORUPDF_SAVEOUTPUT    4538 /**< Params: file name */
+#define ORUPDF_CLOSEOUTPUT   4539
+#define ORUPDF_THUMBNAIL     4540
+#define ORUPDF_LINK          4541
+#define ORUPDF_DESTINATION   4542
+#define ORUPDF_BOOKMARK      4543
+#define ORUPDF_METAFILE      4544 /**< Data: metafile handle; Params: TOruActionParams or NULL */
+#define ORUPDF_BEGINFORM     4545
+#define ORUPDF_ENDFORM       4546
+#define ORUPDF_DRAWFORM      4547
+#define ORUPDF_FONTSUBST     4548 /**< Data 101; Params: "Name=Replacement" */
+#define ORUPDF_EXBITMAP      4549
+#define ORUPDF_FORMFIELD     4550
+#define ORUPDF_RESET         4551
+#define ORUPDF_JAVASCRIPT    4552 /**< Params: "Name=Script" */
+#define ORUPDF_OPENACTION    4553 /**< Params: "Event=ActionName" */
+#define ORUPDF_VERSION       4554 /**< result 275 */
+#define ORUPDF_METAFILEERROR 4555 /**< result 1 after a damaged metafile record since begin document */
+
+/** Image data of action 4549 (the bytes of TOruActionParams.Name).
+ *  32-bit offsets within the record: Data 32, Length 36, DataKind 40, Width 44, Height 48.
+ *  64-bit (Name at 40): Data 40, Length 48, DataKind 52, Width 56, Height 60. */
+typedef struct TOruImageDataRef
+{
+    const void* Data;
+    int32_t Length;
+    int32_t DataKind;
+    int32_t Width;
+    int32_t Height;
+} TOruImageDataRef;
+
+/** Form field texts of action 4550 (the bytes of TOruActionParams.Name).
+ *  32-bit offsets within the record: ToolTip 36, Value 40.
+ *  64-bit (Name at 40): ToolTip 48, Value 56. */
+typedef struct TOruFieldTextRef
+{
+    int32_t Reserved;
+    const char* ToolTip;
+    const char* Value;
+} TOruFieldTextRef;
+
+/** Parameter record of ORUPDF_Action. Which fields an action reads is given
+ *  with the action. 32-bit offsets: Left 0, Top 4, X 8, Y 12, Width 16,
+ *  Height 20, Kind 24, Extra 28, Name 32, Target 288, OutlineMode 544,
+ *  OutlineLevel 548, TextFlags 552, TextPtr 560; size 564.
+ *  64-bit: Kind and Extra share their slot with a pointer (action 4549 passes a
+ *  BITMAPINFO header and its bits there), so from Kind on: Kind 24, Extra 32,
+ *  Name 40, Target 296, OutlineMode 552, OutlineLevel 556, TextFlags 560,
+ *  TextPtr 568; size 576. */
+typedef struct TOruActionParams
+{
+    int32_t Left;
+    int32_t Top;
+    int32_t X;
+    int32_t Y;
+    int32_t Width;
+    int32_t Height;
+    union
+    {
+        int32_t Kind;               /**< destination kind, x resolution of a metafile, ticked flag */
+        const void* BitmapInfo;     /**< action 4549: BITMAPINFO header */
+    };
+    union
+    {
+        int32_t Extra;              /**< zoom, y resolution of a metafile */
+        const void* Bits;           /**< action 4549: the bitmap's bits */
+    };
+    union
+    {
+        char Name[256];             /**< bookmark title, form name */
+        TOruImageDataRef Image;     /**< action 4549 */
+        TOruFieldTextRef Field;     /**< action 4550 */
+    };
+    char Target[256];               /**< destination name or link target */
+    int32_t OutlineMode;
+    int32_t OutlineLevel;
+    int32_t TextFlags;              /**< 0x01: TextPtr is the link's action text; 0x02: TextPtr is a UTF-16 title */
+    int32_t Reserved556;
+    const void* TextPtr;
+} TOruActionParams;
+
+/** Page record of ORUPDF_InitializePage; the same layout in 32-bit and 64-bit builds.
+ *  Offsets: PageWidth 0, PageHeight 4, XRes 8, YRes 12, Flags 16,
+ *  TextColorOverride 20, XOrigin 24, Reserved 28, Thumbnails 32; size 36. */
+typedef struct TOruPageRecord
+{
+    int32_t PageWidth;              /**< host units */
+    int32_t PageHeight;
+    int32_t XRes;                   /**< dots per inch */
+    int32_t YRes;
+    int32_t Flags;                  /**< orientation: flags & 3 = 3 rotates 270, flags & 1 rotates 90, else 0 or 180 */
+    int32_t TextColorOverride;      /**< 0x1FFFFFFF: none */
+    int32_t XOrigin;                /**< host x that maps to the left page edge */
+    int32_t Reserved;
+    uint8_t Thumbnails;             /**< nonzero: page thumbnails on */
+    uint8_t Padding[3];
+} TOruPageRecord;
+
+#pragma pack(push, 1)
+/** Command record of _ORUPDF_ORUTEXEC, packed. 32-bit offsets: StyleFlags 16,
+ *  FontSize 20, Command 36, LineWidth 49, BitmapHandle 81, ImageNumber 85,
+ *  UseTextColorOverride 106, Baseline 109, TextColor 113, BackColor 117,
+ *  ExtraFlags 121, FontName 129, ExtraKind 259, ExtraData 263, ExtraSize 267,
+ *  Charset 271; size 272. 64-bit: ExtraData is 8 bytes, so ExtraSize 271,
+ *  Charset 275; size 276. */
+typedef struct TOruDrawCommand
+{
+    uint8_t Reserved0[16];
+    int32_t StyleFlags;             /**< 0x01 italic, 0x02 bold, 0x08 subscript, 0x10 superscript, 0x20 strike-out */
+    int32_t FontSize;
+    uint8_t Reserved24[12];
+    uint8_t Command;                /**< 0 text, 2 image, 3-6 borders, 7 background, 10 underline */
+    uint8_t Reserved37[12];
+    int32_t LineWidth;
+    uint8_t Reserved53[28];
+    uint32_t BitmapHandle;
+    int32_t ImageNumber;            /**< negative until the engine made the image; written back */
+    uint8_t Reserved89[17];
+    uint8_t UseTextColorOverride;
+    uint8_t Reserved107[2];
+    int32_t Baseline;
+    uint32_t TextColor;             /**< 0x00BBGGRR */
+    uint32_t BackColor;             /**< 0x1FFFFFFF, 0xFF000005, 0x80000005: none */
+    uint8_t ExtraFlags;             /**< 0x01 image data attached, 0x02 Charset valid */
+    uint8_t Reserved122[7];
+    char FontName[130];
+    int32_t ExtraKind;              /**< text: 345612 when ExtraData holds advance widths */
+    const void* ExtraData;
+    int32_t ExtraSize;
+    uint8_t Charset;
+} TOruDrawCommand;
+#pragma pack(pop)
+
+/** Import record handed to the host with callback kind 3 and read by
+ *  ORUPDF_ProcessPDF. 32-bit offsets: Size 0, PageNumber 4, Abort 8, One 16,
+ *  PageWidth 28, PageHeight 32, Content 44; size 92. 64-bit: Content 48
+ *  (after 4 bytes of padding), size 104. */
+typedef struct TOruImportRecord
+{
+    int32_t Size;                   /**< bytes of decoded content */
+    int32_t PageNumber;             /**< counted from 1 in each document */
+    int32_t Abort;                  /**< the host sets it nonzero to stop importing */
+    int32_t Reserved12;
+    int32_t One;                    /**< always 1 */
+    int32_t Reserved20[2];
+    float PageWidth;                /**< points */
+    float PageHeight;
+    int32_t Reserved36[2];
+    const char* Content;            /**< decoded content; valid only during the callback */
+    int32_t Reserved48[11];
+} TOruImportRecord;
+
+/** Creates an engine handle. Version above 2 gives NULL. The callback receives
+ *  UserData first; it is not called before the first ORUPDF_Action. */
+ORUPDF_API TOruEngineHandle* ORUPDF_CALL ORUPDF_Initialize(int32_t Reserved1, int32_t Reserved2, int32_t Reserved3,
+                                                           int32_t Version, TOruCallback Callback, void* UserData);
+
+/** Frees the handle. An open document is dropped without its trailer. NULL is ignored. */
+ORUPDF_API void ORUPDF_CALL ORUPDF_Finalize(TOruEngineHandle* Handle);
+
+/** Runs action Code (4533 to 4555, see the ORUPDF_ codes). A NULL handle or a code
+ *  outside the range gives -1; a failed action gives ORUPDF_ACTION_ERROR. */
+ORUPDF_API int32_t ORUPDF_CALL ORUPDF_Action(TOruEngineHandle* Handle, int32_t Code, int32_t Data, void* Params);
+
+/** Sets string property Id (1-7, 9-16) to a zero-terminated text (NULL counts as "").
+ *  1 author, 2 creation date, 3 modification date, 4 producer, 5 title, 6 subject,
+ *  7 keywords, 9 never-embed fonts, 10 owner password, 11 user password, 12 merge file,
+ *  13 embed-only fonts, 14/15 reserved, 16 further information entries ("key=value" lines).
+ *  Font lists are comma text; names with blanks go in double quotes.
+ *  Returns 0 for a NULL handle or an unknown id. */
+ORUPDF_API TOruBool ORUPDF_CALL ORUPDF_SetSProp(TOruEngineHandle* Handle, int32_t Id, const char* Value);
+
+/** Sets integer property Id (1-15, 21, 22, 24-27). 1 ASCII armour (1 ASCII85, 2 hex),
+ *  2/13 compression (2 RunLength, 3 fast Flate, other nonzero best Flate),
+ *  3 page mode, 4 font embedding, 5 compress switch, 6 no JPEG pass-through,
+ *  7 security flags, 8 merge mode, 9 read-only, 10 host unit, 11 thumbnail depth,
+ *  12 JPEG, 14 open action, 15 key length, 21 report embedding, 22 text scaling %,
+ *  24 bookmark charset, 25 thumbnails, 26 drawing options, 27 automatic links.
+ *  Returns 0 for a NULL handle or an unknown id. */
+ORUPDF_API TOruBool ORUPDF_CALL ORUPDF_SetIProp(TOruEngineHandle* Handle, int32_t Id, int32_t Value);
+
+/** Records the host page geometry for action 4535 and direct drawing, sets the
+ *  device resolution and resets the drawing state. Returns 0 for a NULL handle or page. */
+ORUPDF_API TOruBool ORUPDF_CALL ORUPDF_InitializePage(TOruEngineHandle* Handle, int32_t Reserved,
+                                                      const TOruPageRecord* Page);
+
+/** Host x to points: round((X - XOrigin) * 72 / XRes), halves to even. NULL handle: X. */
+ORUPDF_API int32_t ORUPDF_CALL ORUPDF_XPOS(TOruEngineHandle* Handle, int32_t X);
+
+/** Host y to points: round(Y * 72 / YRes), halves to even. NULL handle: Y. */
+ORUPDF_API int32_t ORUPDF_CALL ORUPDF_YPOS(TOruEngineHandle* Handle, int32_t Y);
+
+/** Draws one element of a host text engine. Rect: Left, Top, Right, Bottom in host
+ *  units. Always returns 0; errors leave the element out. */
+ORUPDF_API int32_t ORUPDF_CALL _ORUPDF_ORUTEXEC(TOruEngineHandle* Handle, TOruDrawCommand* Command,
+                                                const int32_t* Rect, const char* Text, int32_t Reserved1,
+                                                int32_t Reserved2);
+
+/** Draws decoded PDF page content on a device context (DC 0: none) and collects
+ *  its text into Buffer (Capacity bytes). Returns the characters written, not
+ *  counting the terminating zero; NULL Source gives 0. */
+ORUPDF_API int32_t ORUPDF_CALL ORUPDF_ProcessPDF(const TOruImportRecord* Source, char* Buffer, int32_t Capacity,
+                                                 uint32_t DC, int32_t Resolution);
+
+/** The message of the last failed action, for example
+ *  "Cannot create file out.pdf (4533)": copies at most Size bytes including the
+ *  terminating zero into Buffer and returns the full length of the message (0
+ *  when the last action succeeded or for a NULL handle). */
+ORUPDF_API int32_t ORUPDF_CALL ORUPDF_GetLastError(TOruEngineHandle* Handle, char* Buffer, int32_t Size);
+
+/** Installs the process-wide debugger output (NULL switches it off again). */
+ORUPDF_API void ORUPDF_CALL ORUPDF_SetDebugOutput(TOruDebugOutput Output, void* UserData);
 
 #ifdef __cplusplus
 }

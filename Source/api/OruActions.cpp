@@ -1,0 +1,161 @@
+// The action codes of ORUPDF_Action: document, page and output actions, and the
+// forwarding of drawing, navigation and form actions to the device.
+#include <algorithm>
+#include <cstring>
+
+#include "api/OruT2PDFDLL.h"
+#include "common/OruError.h"
+#include "common/OruNumbers.h"
+
+namespace
+{
+int32_t Rotation(int32_t flags)
+{
+    if ((flags & 3) == 3)
+        return 270;
+    if ((flags & 1) != 0)
+        return 90;
+    return flags;
+}
+
+std::string HostText(const void* params)
+{
+    return params ? static_cast<const char*>(params) : "";
+}
+
+// A pointer-sized field that shares its slot with an integer, read without type punning.
+const void* PointerField(const void* field)
+{
+    const void* pointer;
+    std::memcpy(&pointer, field, sizeof pointer);
+    return pointer;
+}
+
+bool LessNoCase(const std::string& a, const std::string& b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+        return static_cast<uint8_t>(up(x)) < static_cast<uint8_t>(up(y));
+    });
+}
+
+// Font substitution: "Name=Replacement" adds the replacement and files the name,
+// sorted without regard to case, with the replacement's index.
+void AddFontSubstitution(TOruPDFDevice& device, const std::string& text)
+{
+    const size_t eq = text.find('=');
+    if (eq == std::string::npos)
+        return;
+    const std::string name = text.substr(0, eq);
+    device.FSubstituteNames.push_back(text.substr(eq + 1));
+    const auto index = static_cast<int32_t>(device.FSubstituteNames.size() - 1);
+    auto& names = device.FSubstitutedNames;
+    const auto at = std::lower_bound(names.begin(), names.end(), name,
+                                     [](const std::pair<std::string, int32_t>& entry, const std::string& key) {
+                                         return LessNoCase(entry.first, key);
+                                     });
+    names.insert(at, {name, index});
+}
+
+// Image action: which of the four sources the record names. The sources themselves
+// are made by the image layer.
+void CheckImageArguments(const TOruActionParams& p)
+{
+    if (p.Width > 0 || p.Height != 0)
+        return;
+    if (PointerField(&p.BitmapInfo) != nullptr && PointerField(&p.Bits) != nullptr)
+        return;
+    if (PointerField(&p.Image.Data) != nullptr)
+        return;
+    throw TOruError("Wrong Arguments for ORUPDF_EXBITMAP");
+}
+}
+
+int32_t OruRunAction(TOruEngineHandle& handle, int32_t code, int32_t data, void* params)
+{
+    TOruPDFDeviceEX& device = *handle.Device;
+    auto* record = static_cast<TOruActionParams*>(params);
+    switch (code)
+    {
+    case 4533:
+        if (params)
+            device.FOutputName = HostText(params);
+        device.BeginDoc(576, 800, 72, 0);
+        return 0;
+    case 4534:
+        device.EndDoc();
+        return 0;
+    case 4535:
+        device.StartPage(handle.PageWidth, handle.PageHeight, handle.XRes, handle.YRes, Rotation(handle.PageFlags));
+        return 0;
+    case 4536:
+        device.EndPage();
+        return 0;
+    case 4537:
+        return device.CopyOutput(data, params);
+    case 4538:
+        device.SaveOutput(HostText(params));
+        return 0;
+    case 4539:
+        device.CloseOutput();
+        return 0;
+    case 4540:
+        // TODO: page thumbnails from a bitmap handle arrive with image XObjects.
+        return 0;
+    case 4541:
+        // TODO: link areas arrive with link annotations.
+        return 0;
+    case 4542:
+        // TODO: named destinations arrive with link annotations.
+        return 0;
+    case 4543:
+        if (record && record->OutlineMode == 4)
+            record->OutlineMode = 6;
+        // TODO: the outline item and its index arrive with bookmarks.
+        return 0;
+    case 4544:
+        if (record)
+            device.PlayEnhMetafile(static_cast<uint32_t>(data), record->X, record->Y, record->Width, record->Height,
+                                   record->Kind, record->Extra);
+        else
+            device.PlayEnhMetafile(static_cast<uint32_t>(data), 0, 0, 0, 0, 0, 0);
+        return 0;
+    case 4545:
+    case 4546:
+    case 4547:
+        // TODO: form XObjects arrive with the image layer.
+        return 0;
+    case 4548:
+        if (data == 101 && params)
+        {
+            AddFontSubstitution(device, HostText(params));
+            return -1;
+        }
+        return 0;
+    case 4549:
+        if (record)
+            CheckImageArguments(*record);
+        // TODO: making and placing the image arrives with image XObjects.
+        return 0;
+    case 4550:
+        // TODO: form fields arrive with the form extension.
+        return 0;
+    case 4551:
+        device.Reset();
+        return 0;
+    case 4552:
+        if (HostText(params).find('=') == std::string::npos)
+            return -1;
+        // TODO: document scripts arrive with the form extension.
+        return 0;
+    case 4553:
+        // TODO: the open action of a script arrives with the form extension.
+        return -1;
+    case 4554:
+        return 275;
+    case 4555:
+        return device.FMetafileError ? 1 : 0;
+    default:
+        return -1;
+    }
+}
