@@ -1,17 +1,31 @@
-// Content device: turns device drawing operations into PDF content operators.
+// Content device: output, content modes, the written-state mirror, painting and clipping.
 #include "content/OruPdfDC.h"
 
-#include "common/OruError.h"
+#include <algorithm>
+#include <climits>
+#include <cmath>
 
-TOruGenericPSDevice::TOruGenericPSDevice(TOruPlatform& platform) : TOruGenericDevice(platform) {}
+#include "common/OruError.h"
+#include "common/OruNumbers.h"
+
+namespace
+{
+using ld = long double;
+
+ld Round4(ld v)
+{
+    return static_cast<ld>(RoundEven64(v * 10000)) / 10000;
+}
+}
+
+TOruGenericPSDevice::TOruGenericPSDevice(TOruPlatform& platform)
+    : TOruGenericDevice(platform), FBuffer(std::make_unique<TOruPDFDeviceWorkBuffer>(2000))
+{
+}
 
 TOruGenericPSDevice::~TOruGenericPSDevice() = default;
 
-void TOruGenericPSDevice::Reset()
-{
-    FTextHorzScale = 0;
-    TOruGenericDevice::Reset();
-}
+// ---- output ----
 
 void TOruGenericPSDevice::StartOutput(std::string& stream)
 {
@@ -19,15 +33,31 @@ void TOruGenericPSDevice::StartOutput(std::string& stream)
         throw TOruError("Output is not open - use StartOutput()!");
     FOutputStream = &stream;
     FOutputOpen = true;
-    stream += "q ";
+    FBuffer->Clear();
+    FBuffer->FCoordDivisor = FCoordPrecision;
+    FMode = cmIdle;
+    FTextMatrixDirty = true;
+    FPageMatrixDirty = true;
+    FPendingPaint = 0;
+    PushWrittenState();
+    FBuffer->WriteText("q ");
+}
+
+void TOruGenericPSDevice::PopAllWrittenStates()
+{
+    while (PopWrittenState())
+        FBuffer->WriteText("Q ");
 }
 
 void TOruGenericPSDevice::EndOutput()
 {
     if (!FOutputOpen)
         throw TOruError("Output is not open!");
-    *FOutputStream += "Q ";
+    FlushPending();
+    PopAllWrittenStates();
+    FBuffer->FlushTo(*FOutputStream);
     FOutputStream = nullptr;
+    FBuffer->Clear();
     FOutputOpen = false;
 }
 
@@ -35,3 +65,565 @@ bool TOruGenericPSDevice::CheckOutput()
 {
     return FOutputOpen;
 }
+
+void TOruGenericPSDevice::Reset()
+{
+    const bool open = FOutputOpen;
+    if (open)
+    {
+        if (FMode == cmGraphics)
+            EndGraphicsMode();
+        else
+            EndText();
+        PopAllWrittenStates();
+        FBuffer->FlushTo(*FOutputStream);
+        FBuffer->Clear();
+    }
+    FTextHorzScale = 0;
+    FAnsiFallbackFont = "Arial";
+    FTextRotated = false;
+    FPathDepth = 0;
+    TOruGenericDevice::Reset();
+    if (open)
+    {
+        PushWrittenState();
+        FBuffer->WriteText("q ");
+        FPageMatrixDirty = true;
+    }
+}
+
+void TOruGenericPSDevice::FlushPending()
+{
+    if (FOutputOpen)
+    {
+        if (FMode == cmGraphics)
+            EndGraphicsMode();
+        else
+            EndText();
+    }
+    FPageMatrixDirty = true;
+}
+
+// ---- modes ----
+
+void TOruGenericPSDevice::BeginGraphics()
+{
+    if (!FOutputOpen)
+        CheckOutput();
+    OruAssert(FOutputOpen, "Output is not open!");
+    EndText();
+    if (FMode == cmIdle)
+        FMode = cmGraphics;
+    WriteTransform();
+}
+
+void TOruGenericPSDevice::EndText()
+{
+    if (FMode != cmText)
+        return;
+    FBuffer->WriteText("ET\n");
+    FMode = cmIdle;
+    FResendPosition = true;
+    FPageMatrixDirty = true;
+    WrittenState().FTextDirty = true;
+}
+
+void TOruGenericPSDevice::EndGraphicsMode()
+{
+    if (FMode != cmGraphics)
+        return;
+    PaintPendingByMode();
+    FMode = cmIdle;
+}
+
+void TOruGenericPSDevice::SaveGraphicsState()
+{
+    if (!FOutputOpen)
+        CheckOutput();
+    if (!FOutputOpen)
+        return;
+    EndText();
+    if (FMode == cmIdle)
+        FMode = cmGraphics;
+    FBuffer->WriteText("q ");
+    PushWrittenState();
+}
+
+void TOruGenericPSDevice::RestoreGraphicsState()
+{
+    if (FOutputOpen)
+    {
+        EndText();
+        if (PopWrittenState())
+            FBuffer->WriteText("Q ");
+    }
+    FPageMatrixDirty = true;
+}
+
+int32_t TOruGenericPSDevice::SaveDC()
+{
+    const int32_t depth = TOruGenericDevice::SaveDC();
+    SaveGraphicsState();
+    return depth;
+}
+
+void TOruGenericPSDevice::RestoreDC(int32_t index)
+{
+    TOruGenericDevice::RestoreDC(index);
+    RestoreGraphicsState();
+}
+
+// ---- transformation ----
+
+void TOruGenericPSDevice::WriteTransform()
+{
+    if (!FPageMatrixDirty)
+        return;
+    if (FPathPending)
+        PaintPendingByMode();
+    const TOruMatrix m = FDCStack.GetMatrix();
+    const int32_t k = (m.b != 0 || m.c != 0 || FTextRotated) ? 1 : FCoordPrecision;
+    FBuffer->FCoordDivisor = k;
+    TOruMatrix n;
+    n.a = static_cast<float>(Round4(static_cast<ld>(k) * m.a));
+    n.b = static_cast<float>(-Round4(m.b));
+    n.c = static_cast<float>(-Round4(m.c));
+    n.d = static_cast<float>(Round4(static_cast<ld>(k) * m.d));
+    n.e = static_cast<float>(static_cast<ld>(RoundEven64((static_cast<ld>(FDCStack.FPageLeft) + m.e) * 1000)) / 1000);
+    n.f = static_cast<float>(-Round4(m.f));
+    TOruWrittenState& o = WrittenState();
+    if (n != o.FMatrix)
+    {
+        const TOruMatrix old = o.FMatrix;
+        if (std::fabs(old.d - n.d) < 0.001f && std::fabs(old.a - n.a) < 0.001f && std::fabs(old.b - n.b) < 0.001f &&
+            std::fabs(old.c - n.c) < 0.001f && old.b == 0 && old.c == 0)
+        {
+            // A pure move of the origin, relative to what is in force.
+            const double offsets[2] = {(static_cast<double>(n.e) - old.e) / old.a,
+                                       (static_cast<double>(n.f) - old.f) / old.d};
+            FBuffer->WriteText("1 0 0 1 ");
+            FBuffer->WriteFloats(offsets, 1);
+            FBuffer->WriteText(" cm ");
+            n.a = old.a;
+            n.b = old.b;
+            n.c = old.c;
+            n.d = old.d;
+        }
+        else
+        {
+            const ld det = static_cast<ld>(old.a) * old.d - static_cast<ld>(old.b) * old.c;
+            const double values[6] = {n.a, n.b, n.c, n.d, n.e, n.f};
+            if ((FDrawOptions & 0x0040) != 0 || (det > -1e-12L && det < 1e-12L))
+            {
+                // Back to the page's base coordinates at the same nesting depth.
+                const size_t depth = WrittenStateDepth();
+                PopAllWrittenStates();
+                for (size_t i = 0; i < depth; ++i)
+                {
+                    PushFreshWrittenState();
+                    FBuffer->WriteText("q ");
+                }
+                FBuffer->WriteFloats(values, 5);
+                FBuffer->WriteText(" cm ");
+            }
+            else
+            {
+                const ld ia = old.d / det, ib = -old.b / det, ic = -old.c / det, id = old.a / det;
+                const ld ie = -old.e * ia - ic * old.f;
+                const ld iF = -old.e * ib - id * old.f;
+                const double inverse[6] = {static_cast<double>(ia), static_cast<double>(ib), static_cast<double>(ic),
+                                           static_cast<double>(id), static_cast<double>(ie), static_cast<double>(iF)};
+                if (!(inverse[0] == 1 && inverse[1] == 0 && inverse[2] == 0 && inverse[3] == 1 && inverse[4] == 0 &&
+                      inverse[5] == 0))
+                {
+                    FBuffer->WriteFloats(inverse, 5);
+                    FBuffer->WriteText(" cm ");
+                }
+                FBuffer->WriteFloats(values, 5);
+                FBuffer->WriteText(" cm ");
+            }
+        }
+        WrittenState().FMatrix = n;
+    }
+    FResendPosition = true;
+    FPageMatrixDirty = false;
+}
+
+void TOruGenericPSDevice::TransformToPage(int32_t x, int32_t y, TOruPoint& p)
+{
+    const TOruMatrix& m = FDCStack.GetMatrix();
+    p.x = RoundEven(static_cast<double>(static_cast<ld>(m.a) * x + static_cast<ld>(m.b) * y + m.e));
+    p.y = RoundEven(static_cast<double>(static_cast<ld>(m.d) * y + static_cast<ld>(m.c) * x + m.f + FPageHeightPts));
+}
+
+// ---- graphics state ----
+
+long double TOruGenericPSDevice::UnitScaleInverse()
+{
+    const TOruMatrix& m = FDCStack.GetMatrix();
+    const ld sx = std::fmax(std::fabs(static_cast<ld>(m.a)), std::fabs(static_cast<ld>(m.b)));
+    const ld sy = std::fmax(std::fabs(static_cast<ld>(m.c)), std::fabs(static_cast<ld>(m.d)));
+    const ld s = std::fmin(sx, sy);
+    return s != 0 ? 1 / s : 1;
+}
+
+long double TOruGenericPSDevice::LineWidth() const
+{
+    const int32_t w = FDCStack.Empty() ? 0 : const_cast<TOruDCStack&>(FDCStack).Current().FPenWidth;
+    if (w == 0)
+        return 0;
+    if (w == 1)
+        return 0.5L;
+    return w;
+}
+
+void TOruGenericPSDevice::WriteDashPattern(long double hairline)
+{
+    TOruWrittenState& r = WrittenState();
+    const uint8_t style = DC().FPenStyle;
+    if (style == r.FDashStyle)
+        return;
+    r.FDashStyle = style;
+    ld w = LineWidth();
+    if (w < 1)
+        w = hairline;
+    int32_t px = 10, py = 10;
+    FDCStack.DeviceToLogical(px, py);
+    const ld u = std::fabs(static_cast<ld>(px)) * UnitScaleInverse() / 100;
+    TOruPDFDeviceWorkBuffer& b = *FBuffer;
+    switch (style)
+    {
+    case 1:
+    {
+        const double v[2] = {static_cast<double>(10 * u), static_cast<double>(10 * u + w / 2)};
+        b.WriteText("[");
+        b.WriteFloats(v, 1);
+        b.WriteText("] 0 d ");
+        break;
+    }
+    case 2:
+    {
+        const double v[2] = {static_cast<double>(w / 2), static_cast<double>(2 * w)};
+        b.WriteText("[");
+        b.WriteFloats(v, 1);
+        b.WriteText("] 0 d ");
+        break;
+    }
+    case 3:
+    {
+        const double v[4] = {static_cast<double>(10 * u), static_cast<double>(4 * u + w / 2), static_cast<double>(u),
+                             static_cast<double>(4 * u + w / 2)};
+        b.WriteText("[");
+        b.WriteFloats(v, 3);
+        b.WriteText("] 0 d ");
+        break;
+    }
+    case 4:
+    {
+        const double gap = static_cast<double>(10 * u + w / 2);
+        const double v[6] = {static_cast<double>(7 * u), gap, 1, gap, 1, gap};
+        b.WriteText("[");
+        b.WriteFloats(v, 5);
+        b.WriteText("] 0 d ");
+        break;
+    }
+    default:
+        b.WriteText("[] 0 d ");
+        break;
+    }
+}
+
+void TOruGenericPSDevice::WriteGraphicsState(bool stroke, bool fill, TOruPDFDeviceWorkBuffer* buffer)
+{
+    if (!buffer)
+        return;
+    TOruWrittenState& r = WrittenState();
+    TOruDCState& s = DC();
+    if (fill || r.FFillDirty)
+    {
+        if (r.FFillDirty || r.FFillColor != s.FBrushColor)
+        {
+            buffer->WriteColor(s.FBrushColor, "rg ");
+            r.FFillColor = s.FBrushColor;
+        }
+        r.FFillDirty = false;
+    }
+    if (!stroke && !r.FStrokeDirty)
+        return;
+    if (r.FStrokeDirty || r.FStrokeColor != s.FPenColor)
+    {
+        buffer->WriteColor(s.FPenColor, "RG ");
+        r.FStrokeColor = s.FPenColor;
+    }
+    const ld inv = UnitScaleInverse();
+    const ld w = LineWidth();
+    if (r.FStrokeDirty || w != r.FLineWidth || FCoordPrecision != 1)
+    {
+        buffer->WriteScaledFloat(static_cast<double>(w));
+        buffer->WriteText("w ");
+        r.FLineWidth = w;
+    }
+    if (s.FPenStyle != r.FDashStyle)
+        WriteDashPattern(inv);
+    buffer->WriteInt(s.FPenCap, true);
+    buffer->WriteText("J ");
+    r.FStrokeDirty = false;
+}
+
+void TOruGenericPSDevice::WriteStrokeFillState(bool stroke, bool fill)
+{
+    if (FPathDepth <= 0)
+        WriteGraphicsState(stroke, fill, FBuffer.get());
+}
+
+bool TOruGenericPSDevice::WritePendingMoveTo()
+{
+    int32_t px = 10, py = 10;
+    FDCStack.DeviceToLogical(px, py);
+    WriteDashPattern(std::fabs(static_cast<ld>(px)) * UnitScaleInverse() / 100);
+    if (!FResendPosition)
+        return false;
+    FBuffer->WriteCoord(FCurrentX);
+    FBuffer->WriteCoord(PageY(FCurrentY));
+    FBuffer->WriteText("m ");
+    FResendPosition = false;
+    return true;
+}
+
+// ---- painting ----
+
+void TOruGenericPSDevice::PaintNow(bool stroke, bool fill)
+{
+    FPathPending = true;
+    if (FPathDepth <= 0)
+        WritePaintOperator(stroke, fill, false);
+}
+
+void TOruGenericPSDevice::PaintPendingByMode()
+{
+    if (FPendingPaint == 0)
+        return;
+    const TOruDCState& s = DC();
+    const uint8_t mode = FPendingPaint;
+    WritePaintOperator((mode == 1 || mode == 3) && s.FPenStyle != 5, (mode == 2 || mode == 3) && s.FBrushStyle != 1,
+                       mode == 4);
+}
+
+void TOruGenericPSDevice::WriteEnclosingRect()
+{
+    // The complement of a path: a rectangle around the whole page in the coordinates in force,
+    // so that the even-odd rule leaves the page minus the path.
+    const TOruMatrix& n = WrittenState().FMatrix;
+    const ld det = static_cast<ld>(n.a) * n.d - static_cast<ld>(n.b) * n.c;
+    if (det > -1e-12L && det < 1e-12L)
+    {
+        FBuffer->WriteText("-10000 -10000 20000 20000 re ");
+        return;
+    }
+    ld minX = 0, minY = 0, maxX = 0, maxY = 0;
+    const ld corners[4][2] = {{-10000, -10000}, {10000, -10000}, {-10000, 10000}, {10000, 10000}};
+    for (int i = 0; i < 4; ++i)
+    {
+        const ld px = corners[i][0] - n.e, py = corners[i][1] - n.f;
+        const ld x = (n.d * px - n.c * py) / det;
+        const ld y = (n.a * py - n.b * px) / det;
+        if (i == 0 || x < minX) minX = x;
+        if (i == 0 || x > maxX) maxX = x;
+        if (i == 0 || y < minY) minY = y;
+        if (i == 0 || y > maxY) maxY = y;
+    }
+    const ld limit = 1e11L;             // what the number format can spell
+    const auto clampValue = [limit](ld v) { return static_cast<double>(v < -limit ? -limit : (v > limit ? limit : v)); };
+    const double values[4] = {clampValue(minX), clampValue(minY), clampValue(maxX - minX), clampValue(maxY - minY)};
+    for (const double v : values)
+        FBuffer->WriteFloat(v);
+    FBuffer->WriteText("re ");
+}
+
+void TOruGenericPSDevice::WritePaintOperator(bool stroke, bool fill, bool clip)
+{
+    const TOruDCState& s = DC();
+    if (fill && (FDrawOptions & 0x0002))
+    {
+        fill = false;
+        stroke = true;
+    }
+    if (fill && (FDrawOptions & 0x0004) && (s.FBrushColor & 0xFFFFFF) == 0xFFFFFF && (s.FBrushColor >> 24) == 0)
+        fill = false;
+    if (fill && s.FBrushStyle == 1)
+        fill = false;
+    if (stroke && s.FPenStyle == 5)
+        stroke = false;
+    if (!FStateWritten)
+        WriteGraphicsState(stroke, fill, FBuffer.get());
+    const bool winding = s.FWindingFill != 0;
+    if (clip)
+    {
+        if (!FClipDiff)
+            FBuffer->WriteText(winding ? "W " : "W* ");
+        else
+        {
+            WriteEnclosingRect();
+            FBuffer->WriteText("W* ");
+        }
+        FPathPending = true;
+    }
+    if (stroke && fill)
+        FBuffer->WriteText(winding ? "b " : "b* ");
+    else if (stroke)
+        FBuffer->WriteText("S ");
+    else if (fill)
+        FBuffer->WriteText(winding ? "f " : "f* ");
+    else if (FPathPending)
+        FBuffer->WriteText("n ");
+    FPendingPaint = 0;
+    FPathPending = false;
+    FResendPosition = true;
+}
+
+void TOruGenericPSDevice::PaintPath(bool stroke, bool fill)
+{
+    if (FMode != cmGraphics)
+        return;
+    WritePaintOperator(stroke, fill, false);
+    FPendingPaint = 0;
+}
+
+void TOruGenericPSDevice::BeginPath(int32_t kind)
+{
+    BeginGraphics();
+    WriteStrokeFillState(true, false);
+    TOruGenericDevice::BeginPath(kind);
+}
+
+void TOruGenericPSDevice::CloseFigure()
+{
+    // Closes the figure of an open path bracket; outside one every figure is painted already.
+    if (FMode != cmGraphics || FPathDepth <= 0)
+        return;
+    FBuffer->WriteText("h ");
+    if (FHasFigureStart)
+    {
+        FCurrentX = FFigureStartX;
+        FCurrentY = FFigureStartY;
+    }
+}
+
+// ---- clipping ----
+
+void TOruGenericPSDevice::SelectClipPath(int32_t mode)
+{
+    if (FMode != cmGraphics)
+        return;
+    FClipDiff = mode == 4;
+    WritePaintOperator(false, false, true);
+    FClipDiff = false;
+}
+
+void TOruGenericPSDevice::WriteClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom, bool fromDevice)
+{
+    if (fromDevice)
+    {
+        FDCStack.DeviceToLogical(left, top);
+        FDCStack.DeviceToLogical(right, bottom);
+    }
+    if (top > bottom)
+        std::swap(top, bottom);
+    if (left > right)
+        std::swap(left, right);
+    const int64_t height = static_cast<int64_t>(top) - bottom;
+    FBuffer->WriteCoord(left);
+    FBuffer->WriteCoord(PageY(top));
+    FBuffer->WriteCoord(static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(right) - left, INT32_MAX)));
+    const int64_t h = DC().FYAxisUp ? -height : height;
+    FBuffer->WriteCoord(static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(h, INT32_MAX), INT32_MIN)));
+    FBuffer->WriteText("re ");
+}
+
+void TOruGenericPSDevice::SelectClipRects(int32_t mode, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                          int32_t count, const TOruRect* rects)
+{
+    if (!(FDrawOptions & 0x0020) || mode <= 0)
+        return;
+    BeginGraphics();
+    FDCStack.GetMatrix();
+    if (count > 1 && rects)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            WriteClipRect(rects[i].Left, rects[i].Top, rects[i].Right, rects[i].Bottom, true);
+    }
+    else
+        WriteClipRect(left, top, right, bottom, rects != nullptr);
+    FBuffer->WriteText("W n ");
+}
+
+// ---- what later layers add ----
+
+void TOruGenericPSDevice::GdiComment(const TOruByteReader&)
+{
+    // TODO: command comments (links, bookmarks, fields) arrive with the document features; until then
+    // a comment is ignored, as Windows itself does when it plays the metafile.
+}
+
+void TOruGenericPSDevice::ExtTextOut(int32_t, int32_t, uint32_t, const TOruRect*, const char16_t*, const char*,
+                                     int32_t, const int32_t*)
+{
+    // TODO: text output comes with the font resources; the content device alone has no fonts to show.
+}
+
+void TOruGenericPSDevice::SelectTextFont(TOruPDFDeviceWorkBuffer*, float) {}
+
+int32_t TOruGenericPSDevice::GetFontAvgWidth()
+{
+    return 10;
+}
+
+int32_t TOruGenericPSDevice::TextWidthA(const char*, int32_t, float)
+{
+    return 100;
+}
+
+bool TOruGenericPSDevice::IsStandardFont()
+{
+    return false;
+}
+
+int32_t TOruGenericPSDevice::TextWidthW(const char16_t*, int32_t, float)
+{
+    return 100;
+}
+
+void TOruGenericPSDevice::GetFontExtents(float, int32_t& ascent, int32_t& height)
+{
+    ascent = 10;
+    height = 10;
+}
+
+bool TOruGenericPSDevice::GetCharWidthsA(const char*, int32_t, float, int32_t*)
+{
+    return false;
+}
+
+bool TOruGenericPSDevice::GetCharWidthsW(const char16_t*, int32_t, float, int32_t*)
+{
+    return false;
+}
+
+void TOruGenericPSDevice::UnicodeToFontText(const char16_t* text, int32_t length, std::string& bytes)
+{
+    bytes.clear();
+    for (int32_t i = 0; text && i < length; ++i)
+        bytes += static_cast<char>(text[i] & 0xFF);
+}
+
+void TOruGenericPSDevice::ExecuteTextCommand(const TOruRect&, int32_t, const std::string&, bool&) {}
+
+void TOruGenericPSDevice::ExecuteDataCommand(const TOruRect&, int32_t, const TOruByteReader&, bool&) {}
+
+void TOruGenericPSDevice::DrawThumbnailRect(int32_t, int32_t, int32_t, int32_t, uint32_t) {}
+
+void TOruGenericPSDevice::AddLinkArea(int32_t, int32_t, int32_t, int32_t, const std::string&, const std::string*) {}
+
+void TOruGenericPSDevice::RegisterCharsA(const char*, int32_t) {}
+
+void TOruGenericPSDevice::RegisterCharsW(const char16_t*, int32_t) {}

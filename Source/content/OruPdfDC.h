@@ -1,27 +1,132 @@
 // Content device: turns device drawing operations into PDF content operators.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
+#include "content/OruWorkBuffer.h"
 #include "emf/OruGenDC.h"
+
+enum TOruContentMode : uint8_t { cmIdle, cmText, cmGraphics };
 
 class TOruGenericPSDevice : public TOruGenericDevice
 {
 public:
     ~TOruGenericPSDevice() override;
 
+    // Operations of the device chain that this layer implements.
     void Reset() override;
+    void FlushPending() override;
+    void PolyBezier(const TOruPoint* points, int32_t count, bool continueFromCurrent) override;
+    void Polygon(const TOruPoint* points, int32_t count) override;
+    void Polyline(const TOruPoint* points, int32_t count, bool continueFromCurrent, bool beginFigure,
+                  bool paint) override;
+    void SetPixel(int32_t x, int32_t y, uint32_t color) override;
+    void MoveTo(int32_t x, int32_t y, TOruPoint* oldPos) override;
+    int32_t SaveDC() override;
+    void RestoreDC(int32_t index) override;
+    void RestoreGraphicsState() override;
+    void SaveGraphicsState() override;
+    void BeginGraphics() override;
+    void AngleArc(int32_t x, int32_t y, uint32_t radius, float startAngle, float sweepAngle) override;
+    void Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom, bool fill) override;
+    void Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+    void FillRectColor(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color) override;
+    void FillRectColorF(uint32_t color, double x, double y, double width, double height) override;
+    void RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t cornerWidth,
+                   int32_t cornerHeight) override;
+    void Arc(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xStart, int32_t yStart, int32_t xEnd,
+             int32_t yEnd, bool arcTo) override;
+    void Chord(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xStart, int32_t yStart,
+               int32_t xEnd, int32_t yEnd) override;
+    void Pie(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xStart, int32_t yStart, int32_t xEnd,
+             int32_t yEnd) override;
+    void LineTo(int32_t x, int32_t y) override;
+    void PolyDraw(const TOruPoint* points, const uint8_t* types, int32_t count) override;
+    void BeginPath(int32_t kind) override;
+    void PaintPath(bool stroke, bool fill) override;
+    void CloseFigure() override;
+    void SelectClipPath(int32_t mode) override;
+    void SelectClipRects(int32_t mode, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t count,
+                         const TOruRect* rects) override;
+    void GdiComment(const TOruByteReader& data) override;
+    void PatBlt(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rop) override;
+    void StretchDIBits(int32_t xDest, int32_t yDest, int32_t cxDest, int32_t cyDest, int32_t xSrc, int32_t ySrc,
+                       int32_t cxSrc, int32_t cySrc, const TOruByteReader& bits, const TOruByteReader& bitmapInfo,
+                       uint32_t usage, uint32_t rop) override;
+    void ExtTextOut(int32_t x, int32_t y, uint32_t options, const TOruRect* rect, const char16_t* wideText,
+                    const char* ansiText, int32_t count, const int32_t* dx) override;
 
+    // Operations this layer introduces, in order.
     // Begins writing page or form content into the data of a content stream.
     virtual void StartOutput(std::string& stream);
     virtual void EndOutput();
     virtual bool CheckOutput();
+    virtual void WriteGraphicsState(bool stroke, bool fill, TOruPDFDeviceWorkBuffer* buffer);
+    virtual void SelectTextFont(TOruPDFDeviceWorkBuffer* buffer, float fontSize);
+    virtual int32_t GetFontAvgWidth();
+    virtual int32_t TextWidthA(const char* text, int32_t length, float size);
+    virtual bool IsStandardFont();
+    virtual int32_t TextWidthW(const char16_t* text, int32_t length, float size);
+    virtual void GetFontExtents(float size, int32_t& ascent, int32_t& height);
+    virtual bool GetCharWidthsA(const char* text, int32_t length, float size, int32_t* widths);
+    virtual bool GetCharWidthsW(const char16_t* text, int32_t length, float size, int32_t* widths);
+    virtual void UnicodeToFontText(const char16_t* text, int32_t length, std::string& bytes);
+    virtual void ExecuteTextCommand(const TOruRect& rect, int32_t code, const std::string& text, bool& handled);
+    virtual void ExecuteDataCommand(const TOruRect& rect, int32_t code, const TOruByteReader& data, bool& handled);
+    virtual void DrawThumbnailRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color);
+    virtual void AddLinkArea(int32_t x, int32_t y, int32_t width, int32_t height, const std::string& target,
+                             const std::string* action);
+    virtual void RegisterCharsA(const char* text, int32_t length);
+    virtual void RegisterCharsW(const char16_t* text, int32_t count);
+
+    // The pieces every drawing operation goes through.
+    void WriteTransform();
+    void EndText();
+    void EndGraphicsMode();
+    void PaintNow(bool stroke, bool fill);
+    void PaintPendingByMode();
+    void WriteStrokeFillState(bool stroke, bool fill);
+    bool WritePendingMoveTo();
+    void TransformToPage(int32_t x, int32_t y, TOruPoint& p);
+    void WritePaintOperator(bool stroke, bool fill, bool clip);
+
+    TOruPDFDeviceWorkBuffer& Buffer() { return *FBuffer; }
 
     float FTextHorzScale = 0;           // integer property 22 / 100; 0 = none
+    std::unique_ptr<TOruPDFDeviceWorkBuffer> FBuffer;
+    uint8_t FPendingPaint = 0;          // 1 stroke, 2 fill, 3 both, 4 clip
+    std::string* FOutputStream = nullptr;
+    TOruContentMode FMode = cmIdle;
+    bool FClipDiff = false;
+    bool FResendPosition = false;
+    int32_t FCurrentX = 0, FCurrentY = 0;
+    int32_t FTextX = 0, FTextY = 0;
+    int32_t FFigureStartX = 0, FFigureStartY = 0;
+    bool FHasFigureStart = false;
+    std::string FAnsiFallbackFont = "Arial";
+    bool FLatinRun = false;
+    bool FSplittingRuns = false;
+    uint8_t FTextLinks = 0;
+    bool FArcError = false;
 
 protected:
     explicit TOruGenericPSDevice(TOruPlatform& platform);
 
-    std::string* FOutputStream = nullptr;
-    bool FOutputOpen = false;
+private:
+    void WriteDashPattern(long double hairline);
+    long double LineWidth() const;
+    long double UnitScaleInverse();
+    void WriteClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom, bool fromDevice);
+    void WriteEnclosingRect();
+    void PopAllWrittenStates();
+
+    // Bézier segments of ellipse arcs, x and y alternating in page orientation.
+    void AppendArcSegment(long double sweep, long double start, long double cx, long double cy, long double rx,
+                          long double ry);
+    int32_t ArcPoints(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xStart, int32_t yStart,
+                      int32_t xEnd, int32_t yEnd);
+    float FArc[40] = {};
+    int32_t FArcCount = 0;
 };

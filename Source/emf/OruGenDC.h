@@ -1,12 +1,35 @@
 // Metafile player and device-context emulation: the base of the device chain.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "Quov200A.h"
+#include "common/OruByteReader.h"
+#include "emf/OruDCStack.h"
+#include "emf/OruGdiObjects.h"
+#include "emf/OruWrittenState.h"
 
 struct TOruPlatform;
+class TOruEmfPlayback;
+
+// A device-independent bitmap handed to DrawBitmap: where it goes and its bytes, each bounded.
+struct TOruBitmapDraw
+{
+    bool UseColorTable = false;         // the bitmap's own colour table rather than the palette
+    int32_t SrcX = 0, SrcY = 0, SrcWidth = 0, SrcHeight = 0;
+    float X = 0, Y = 0, Width = 0, Height = 0;
+    bool Crop = false;
+    TOruByteReader Bits;
+    TOruByteReader Header;              // BITMAPINFOHEADER and what follows it
+    TOruByteReader ColorTable;          // the bytes after the 40-byte header
+    uint32_t Rop = 0;
+};
+
+enum TOruPathKind : uint8_t { pkNone = 0, pkPolyPolyline = 1, pkMetafile = 3 };
 
 // Plays metafile records against an emulated device context.
 class TOruGenericDevice
@@ -16,10 +39,58 @@ public:
     TOruGenericDevice(const TOruGenericDevice&) = delete;
     TOruGenericDevice& operator=(const TOruGenericDevice&) = delete;
 
+    // Virtual operations, in the order of the device chain.
     virtual void Reset();
+    virtual bool PlayMetafile(const uint8_t* data, size_t size, int32_t left, int32_t top, int32_t width,
+                              int32_t height, bool headerOnly, int32_t xRes, int32_t yRes);
     // Hooks the document device overrides: a picture starts (and later ends) its own page.
     virtual bool BeginPicture(int32_t width, int32_t height, int32_t xRes, int32_t yRes);
     virtual void EndPicture(bool pageStarted);
+    virtual void FlushPending();
+    virtual int32_t DrawBitmap(const TOruBitmapDraw& bitmap);
+    virtual void PolyBezier(const TOruPoint* points, int32_t count, bool continueFromCurrent) = 0;
+    virtual void Polygon(const TOruPoint* points, int32_t count) = 0;
+    virtual void Polyline(const TOruPoint* points, int32_t count, bool continueFromCurrent, bool beginFigure,
+                          bool paint) = 0;
+    virtual void SetPixel(int32_t x, int32_t y, uint32_t color) = 0;
+    virtual void MoveTo(int32_t x, int32_t y, TOruPoint* oldPos) = 0;
+    virtual int32_t SaveDC();
+    virtual void RestoreDC(int32_t index);
+    virtual void RestoreGraphicsState() = 0;
+    virtual void SaveGraphicsState() = 0;
+    virtual void BeginGraphics() = 0;
+    virtual void AngleArc(int32_t x, int32_t y, uint32_t radius, float startAngle, float sweepAngle) = 0;
+    virtual void Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom, bool fill) = 0;
+    virtual void Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) = 0;
+    virtual void FillRectColor(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color) = 0;
+    virtual void FillRectColorF(uint32_t color, double x, double y, double width, double height) = 0;
+    virtual void RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t cornerWidth,
+                           int32_t cornerHeight) = 0;
+    virtual void Arc(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xStart, int32_t yStart,
+                     int32_t xEnd, int32_t yEnd, bool arcTo) = 0;
+    virtual void Chord(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xStart, int32_t yStart,
+                       int32_t xEnd, int32_t yEnd) = 0;
+    virtual void Pie(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xStart, int32_t yStart,
+                     int32_t xEnd, int32_t yEnd) = 0;
+    virtual void LineTo(int32_t x, int32_t y) = 0;
+    virtual void PolyDraw(const TOruPoint* points, const uint8_t* types, int32_t count) = 0;
+    virtual void BeginPath(int32_t kind);
+    virtual bool EndPath();
+    virtual void PaintPath(bool stroke, bool fill) = 0;
+    virtual void CloseFigure();
+    virtual void SelectClipPath(int32_t mode) = 0;
+    virtual void SelectClipRects(int32_t mode, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                 int32_t count, const TOruRect* rects) = 0;
+    virtual void GdiComment(const TOruByteReader& data) = 0;
+    virtual void PaintRegion(const TOruByteReader& region);
+    virtual void PatBlt(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rop) = 0;
+    virtual void StretchDIBits(int32_t xDest, int32_t yDest, int32_t cxDest, int32_t cyDest, int32_t xSrc,
+                               int32_t ySrc, int32_t cxSrc, int32_t cySrc, const TOruByteReader& bits,
+                               const TOruByteReader& bitmapInfo, uint32_t usage, uint32_t rop) = 0;
+    // Exactly one of wideText and ansiText is given; count characters; dx null or count advances.
+    virtual void ExtTextOut(int32_t x, int32_t y, uint32_t options, const TOruRect* rect,
+                            const char16_t* wideText, const char* ansiText, int32_t count,
+                            const int32_t* dx) = 0;
 
     // Plays the metafile behind a handle issued by the platform layer (action 4544).
     void PlayEnhMetafile(uint32_t handle, int32_t left, int32_t top, int32_t width, int32_t height,
@@ -28,15 +99,81 @@ public:
     // Sends a numbered message to the host callback (kind 1).
     void HostMessage(int32_t number, const std::string& detail);
 
+    // Page y of a logical y.
+    int32_t PageY(int32_t y);
+    double PageYF(double y);
+
+    // Objects and device-context state, as the player and the direct-drawing interface change them.
+    int32_t CreatePen(uint32_t style, int32_t width, uint32_t color);
+    int32_t CreateBrush(uint32_t style, uint32_t color, int32_t hatch);
+    int32_t CreatePalette(const std::vector<uint32_t>& entries);
+    int32_t CreateFont(const TOruLogFontHeader& header, const char16_t* faceName, size_t faceUnits);
+    int32_t SelectObject(int32_t handle);
+    int32_t SelectPalette(int32_t handle);
+    void DeleteObject(int32_t handle);
+    void SetWindowExt(int32_t cx, int32_t cy, TOruPoint* old = nullptr);
+    void SetWindowOrg(int32_t x, int32_t y, TOruPoint* old = nullptr);
+    void SetViewportOrg(int32_t x, int32_t y, TOruPoint* old = nullptr);
+    void SetViewportExt(int32_t cx, int32_t cy, TOruPoint* old = nullptr);
+    void ScaleViewportExt(int32_t xNum, int32_t xDenom, int32_t yNum, int32_t yDenom);
+    void ScaleWindowExt(int32_t xNum, int32_t xDenom, int32_t yNum, int32_t yDenom);
+    void SetBrushOrg(int32_t x, int32_t y, TOruPoint* old = nullptr);
+    int32_t SetMapMode(int32_t mode);
+    void SetBkMode(int32_t mode);
+    void SetPolyFillMode(int32_t mode);
+    int32_t SetROP2(int32_t rop);
+    void SetArcDirection(int32_t direction);
+    void SetTextAlign(int32_t value);
+    uint32_t SetTextColor(uint32_t color);
+    uint32_t SetBkColor(uint32_t color);
+    void SetWorldTransform(const TOruXForm& xform);
+    void ModifyWorldTransform(const TOruXForm& xform, int32_t mode);
+    void SetFixedScale(int32_t xRes, int32_t yRes);
+
+    // The written-state mirror, one record per "q" level.
+    TOruWrittenState& WrittenState();
+    void PushWrittenState();
+    bool PopWrittenState();
+    void PushFreshWrittenState() { FWrittenStates.emplace_back(); }
+    size_t WrittenStateDepth() const { return FWrittenStates.size(); }
+
+    TOruDCState& DC() { return FDCStack.Current(); }
+
     TOruCallback FCallback = nullptr;
     void* FCallbackData = nullptr;
     int32_t FXRes = 72;                 // dots per inch of incoming drawing coordinates
     int32_t FYRes = 72;
-    uint16_t FDrawOptions = 0;          // integer property 26
+    bool FTextMatrixDirty = true;
+    bool FPageMatrixDirty = true;
+    bool FTextRotated = false;
+    long double FTextAngle = 0;
+    TOruDCStack FDCStack;
+    TOruGenericDeviceObjects FObjects;
     bool FMetafileError = false;        // a record overran its metafile since begin document
+    std::time_t FDocumentTime = 0;      // when the document began; named in the metafile error text
+    std::string FDebugOutput;           // last text sent to the debugging output
+    uint8_t FPathKind = pkNone;
+    int32_t FPathDepth = 0;
+    int32_t FYReference = 0;
+    int32_t FPageHeightPts = 0;
+    uint16_t FDrawOptions = 0;          // integer property 26
+    int32_t FCoordPrecision = 1;
+    bool FPathPending = false;
+    bool FStateWritten = false;
+    bool FMaskBitmap = false;
+    bool FOutputOpen = false;           // page or form content is being written
 
 protected:
     explicit TOruGenericDevice(TOruPlatform& platform);
 
+    // Text for the debugging output; kept for inspection, nothing is printed.
+    void DebugOutput(const std::string& text);
+
     TOruPlatform& FPlatform;            // owned by the engine handle; outlives the device
+
+private:
+    friend class TOruEmfPlayback;
+    void MarkMatrix();
+
+    std::vector<TOruWrittenState> FWrittenStates;
 };

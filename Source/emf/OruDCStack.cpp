@@ -1,0 +1,248 @@
+// Emulated device-context state, its save/restore stack and the logical-to-page matrix.
+#include "emf/OruDCStack.h"
+
+#include <cmath>
+
+#include "common/OruNumbers.h"
+#include "emf/OruGenDC.h"
+
+namespace
+{
+using ld = long double;
+
+// Row-vector product W × M.
+TOruMatrix Multiply(const TOruMatrix& w, const TOruMatrix& m)
+{
+    TOruMatrix r;
+    r.a = static_cast<float>(static_cast<ld>(w.a) * m.a + static_cast<ld>(w.b) * m.c);
+    r.b = static_cast<float>(static_cast<ld>(w.a) * m.b + static_cast<ld>(w.b) * m.d);
+    r.c = static_cast<float>(static_cast<ld>(w.c) * m.a + static_cast<ld>(w.d) * m.c);
+    r.d = static_cast<float>(static_cast<ld>(w.c) * m.b + static_cast<ld>(w.d) * m.d);
+    r.e = static_cast<float>(static_cast<ld>(w.e) * m.a + static_cast<ld>(w.f) * m.c + m.e);
+    r.f = static_cast<float>(static_cast<ld>(w.e) * m.b + static_cast<ld>(w.f) * m.d + m.f);
+    return r;
+}
+
+TOruMatrix FromXForm(const TOruXForm& x)
+{
+    return TOruMatrix{x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy};
+}
+
+ld RoundTo(ld value, ld scale)
+{
+    return static_cast<ld>(RoundEven64(value * scale)) / scale;
+}
+}
+
+TOruDCState& TOruDCStack::Current()
+{
+    if (FEntries.empty())
+        Push();
+    return FEntries.back();
+}
+
+int32_t TOruDCStack::Push()
+{
+    if (FEntries.empty())
+        FEntries.emplace_back();
+    else
+        FEntries.push_back(FEntries.back());
+    FLevel = static_cast<int32_t>(FEntries.size());
+    return FLevel;
+}
+
+void TOruDCStack::Pop(int32_t count)
+{
+    for (int32_t i = 0; i < count && !FEntries.empty(); ++i)
+        FEntries.pop_back();
+    FLevel = static_cast<int32_t>(FEntries.size());
+    MarkDirty();
+}
+
+void TOruDCStack::Reset()
+{
+    FEntries.clear();
+    FLevel = 0;
+    FUnitsX = FUnitsY = 96;
+    FBase = TOruMatrix();
+    FAspect = 1;
+    FYAxisUp = 0;
+    FFlipped = 0;
+}
+
+void TOruDCStack::SetResolution(int32_t xRes, int32_t yRes)
+{
+    Current().FMatrixDirty = 1;
+    FBase = TOruMatrix();
+    FBase.a = static_cast<float>(72.0L / (xRes != 0 ? xRes : 72));
+    FBase.d = static_cast<float>(72.0L / (yRes != 0 ? yRes : 72));
+}
+
+void TOruDCStack::MarkDirty()
+{
+    if (FEntries.empty())
+        return;
+    FEntries.back().FMatrixDirty = 1;
+    FEntries.back().FRotationDirty = 1;
+}
+
+const TOruMatrix& TOruDCStack::GetMatrix()
+{
+    TOruDCState& s = Current();
+    if (s.FMatrixDirty && !FFixed)
+        ComputeMatrix(s);
+    return FMatrix;
+}
+
+void TOruDCStack::ComputeMatrix(TOruDCState& s)
+{
+    TOruMatrix m = FBase;
+    TOruMatrix dev;
+    FAspect = 1;
+    FYNegative = 0;
+    FExtentDivided = 0;
+
+    if (s.FMapMode == 7 || s.FMapMode == 8)
+    {
+        TOruPoint window = s.FWindowExt;
+        if (window.x == 33600 && window.y == 47504)
+        {
+            // A page-sized extent some producers write in tenths; used at a tenth of its size.
+            FExtentDivided = 1;
+            window.x = 3360;
+            window.y = RoundEven(47504 / 10.0);
+        }
+        const uint16_t options = FDevice.FDrawOptions;
+        const bool small = (window.x <= 30000 && window.y <= 30000) || (options & 0x0800) != 0;
+        FDevice.FCoordPrecision = small && (options & 0x0400) == 0 ? 1 : 4;
+        ld sx = 1, sy = 1;
+        if (window.x != 0 && s.FViewportExt.x != 0)
+            sx = static_cast<ld>(window.x) / s.FViewportExt.x;
+        if (window.y != 0 && s.FViewportExt.y != 0)
+            sy = static_cast<ld>(window.y) / s.FViewportExt.y;
+        if (s.FMapMode == 7)
+        {
+            // Isotropic: the same scale on both axes, the coarser one, each axis keeping its direction.
+            const ld mag = std::fabs(sx) > std::fabs(sy) ? std::fabs(sx) : std::fabs(sy);
+            sx = sx < 0 ? -mag : mag;
+            sy = sy < 0 ? -mag : mag;
+        }
+        if (sx < sy)
+            FAspect = sx / sy;
+        m.a = static_cast<float>(m.a / sx);
+        dev.a = static_cast<float>(1 / sx);
+        m.d = static_cast<float>(m.d / sy);
+        dev.d = static_cast<float>(1 / sy);
+    }
+    FYNegative = m.d < 0;
+
+    m.e = static_cast<float>(static_cast<ld>(s.FViewportOrg.x) * FBase.a + m.e -
+                             static_cast<ld>(s.FWindowOrg.x) * m.a);
+    dev.e = static_cast<float>(s.FViewportOrg.x - static_cast<ld>(s.FWindowOrg.x) * dev.a);
+    if (!FYAxisUp)
+    {
+        m.f = static_cast<float>(static_cast<ld>(s.FViewportOrg.y) * FBase.d + m.f -
+                                 static_cast<ld>(s.FWindowOrg.y) * m.d);
+        dev.f = static_cast<float>(s.FViewportOrg.y - static_cast<ld>(s.FWindowOrg.y) * dev.d);
+    }
+    else
+    {
+        m.f = static_cast<float>(static_cast<ld>(s.FWindowOrg.y) * m.d +
+                                 static_cast<ld>(s.FViewportOrg.y) * FBase.d + m.f);
+        dev.f = static_cast<float>(s.FViewportOrg.y + static_cast<ld>(s.FWindowOrg.y) * dev.d);
+    }
+
+    bool yReferenceDone = false;
+    if (s.FXFormSet)
+    {
+        const TOruMatrix w = FromXForm(s.FXForm);
+        const ld tx = static_cast<ld>(w.e) * m.a + m.e;
+        const ld ty = static_cast<ld>(w.f) * m.d + m.f;
+        m = Multiply(w, m);
+        dev = Multiply(w, dev);
+        m.e = static_cast<float>(tx);
+        if (ty != 0)
+        {
+            m.f = static_cast<float>(ty - FPageHeight);
+            FDevice.FYReference = 0;
+            yReferenceDone = true;
+        }
+    }
+    if (!yReferenceDone)
+    {
+        if (FYAxisUp)
+        {
+            ld scale = RoundTo(m.d, 1000);
+            if (scale == 0)                 // a scale below half a thousandth would divide by zero
+                scale = 0.001L;
+            FDevice.FYReference = RoundEven(FPageHeight / scale);
+            FDevice.FPageHeightPts = 0;
+        }
+        else
+        {
+            m.f = static_cast<float>(static_cast<ld>(m.f) - FPageHeight);
+            FDevice.FPageHeightPts = FPageHeight;
+            FDevice.FYReference = 0;
+        }
+    }
+    s.FMatrixDirty = 0;
+    s.FRotationDirty = 1;
+    if (m.a == 0)
+        m.a = 0.001f;
+    if (m.d == 0)
+        m.d = 0.001f;
+    FResidueX = static_cast<ld>(m.a) - RoundTo(m.a, 10000);
+    m.a = static_cast<float>(m.a - FResidueX);
+    FResidueY = static_cast<ld>(m.d) - RoundTo(m.d, 10000);
+    m.d = static_cast<float>(m.d - FResidueY);
+    FFlipped = m.d < 0 && m.a >= 0;
+    FMatrix = m;
+    FDeviceMatrix = dev;
+}
+
+const TOruMatrix& TOruDCStack::GetTextRotation()
+{
+    GetMatrix();
+    TOruDCState& s = Current();
+    if (s.FRotationDirty || FTextRotation.a == 0)
+    {
+        const int32_t esc = s.FLogFont.Escapement;
+        if (esc == 0 && !FFlipped)
+        {
+            FTextRotation = TOruMatrix();
+            FDevice.FTextRotated = false;
+            FDevice.FTextAngle = 0;
+        }
+        else
+        {
+            const ld angle = static_cast<ld>(esc) / 1800 * 3.14159265358979323846L;
+            FDevice.FTextAngle = angle;
+            FTextRotation.a = static_cast<float>(std::cos(angle));
+            FTextRotation.b = static_cast<float>(std::sin(angle));
+            if (FYNegative || (FFlipped && esc == 2700))
+                FTextRotation.c = static_cast<float>(std::sin(angle));
+            else
+                FTextRotation.c = static_cast<float>(-std::sin(angle));
+            FTextRotation.d = static_cast<float>(std::cos(angle));
+            FTextRotation.e = FTextRotation.f = 0;
+            FDevice.FTextRotated = true;
+        }
+        s.FRotationDirty = 0;
+    }
+    return FTextRotation;
+}
+
+void TOruDCStack::DeviceToLogical(int32_t& x, int32_t& y)
+{
+    GetMatrix();
+    const TOruMatrix& n = FDeviceMatrix;
+    const ld det = static_cast<ld>(n.a) * n.d - static_cast<ld>(n.b) * n.c;
+    if (det > -1e-12L && det < 1e-12L)
+        return;
+    const ld dx = x - static_cast<ld>(n.e);
+    const ld dy = y - static_cast<ld>(n.f);
+    const int32_t nx = RoundEven(static_cast<double>((n.d * dx - n.c * dy) / det));
+    const int32_t ny = RoundEven(static_cast<double>((n.a * dy - n.b * dx) / det));
+    x = nx;
+    y = ny;
+}

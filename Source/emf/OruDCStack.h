@@ -1,0 +1,137 @@
+// Emulated device-context state, its save/restore stack and the logical-to-page matrix.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "emf/OruGdiObjects.h"
+
+class TOruGenericDevice;
+
+struct TOruPoint
+{
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+struct TOruRect
+{
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Right = 0;
+    int32_t Bottom = 0;
+};
+
+// x' = a·x + c·y + e, y' = b·x + d·y + f.
+struct TOruMatrix
+{
+    float a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+    bool operator==(const TOruMatrix& o) const
+    {
+        return a == o.a && b == o.b && c == o.c && d == o.d && e == o.e && f == o.f;
+    }
+    bool operator!=(const TOruMatrix& o) const { return !(*this == o); }
+};
+
+// World transform in XFORM order.
+struct TOruXForm
+{
+    float eM11 = 1, eM12 = 0, eM21 = 0, eM22 = 1, eDx = 0, eDy = 0;
+};
+
+enum : uint8_t
+{
+    taBaseline = 0x01,
+    taBottom = 0x02,
+    taCenter = 0x04,
+    taRight = 0x10,
+    taUpdateCP = 0x20,
+};
+
+// One complete device-context state; saved by copying.
+struct TOruDCState
+{
+    TOruXForm FXForm;
+    int32_t FMapMode = 1;
+    TOruPoint FViewportOrg;
+    TOruPoint FViewportExt;
+    TOruPoint FWindowOrg;
+    TOruPoint FWindowExt;
+    uint8_t FViewportExtSet = 0;
+    TOruPoint FBrushOrg;
+    int32_t FFont = 0, FPen = 0, FBrush = 0, FPalette = 0;
+    uint8_t FTextAlignFlags = 0;
+    uint32_t FTextColor = 0;
+    uint8_t FOutlineText = 0, FOutlineTextSet = 0;
+    uint32_t FBkColor = 0xFFFFFF;
+    uint8_t FBkOpaque = 0;
+    float FCharSpacing = 0, FWordSpacing = 0, FHorzScale = 0;
+    TOruLogFontHeader FLogFont = DefaultLogFont();
+    char FFaceName[32] = "Arial";
+    char FFullFaceName[128] = {};       // zero-terminated, at most 127 characters
+    uint8_t FSubscript = 0, FSuperscript = 0;
+    int32_t FPenWidth = 0;
+    uint8_t FPenStyle = 0;
+    uint32_t FPenColor = 0;
+    int32_t FPenCap = 0;
+    uint8_t FBrushStyle = 0;
+    uint32_t FBrushColor = 0;
+    int32_t FBrushHatch = 0;
+    uint8_t FWindingFill = 0;
+    int32_t FRop2 = 0;
+    uint8_t FArcClockwise = 0;
+    int32_t FTextAlign = 0;
+    uint8_t FMatrixDirty = 1;
+    uint8_t FRotationDirty = 0;
+    uint8_t FXFormSet = 0;
+    uint8_t FYAxisUp = 0;
+
+    static TOruLogFontHeader DefaultLogFont()
+    {
+        TOruLogFontHeader h;
+        h.Height = 10;
+        return h;
+    }
+};
+
+// The save/restore stack of device-context states with the cached page matrix.
+class TOruDCStack
+{
+public:
+    explicit TOruDCStack(TOruGenericDevice& device) : FDevice(device) {}
+
+    TOruDCState& Current();
+    int32_t Push();
+    void Pop(int32_t count);
+    void Reset();
+    void SetResolution(int32_t xRes, int32_t yRes);
+    const TOruMatrix& GetMatrix();
+    const TOruMatrix& GetTextRotation();
+    void DeviceToLogical(int32_t& x, int32_t& y);
+    void MarkDirty();
+    bool Empty() const { return FEntries.empty(); }
+
+    int32_t FLevel = 0;
+    TOruMatrix FMatrix;
+    TOruMatrix FDeviceMatrix;
+    long double FResidueX = 0, FResidueY = 0;
+    TOruMatrix FTextRotation;
+    uint8_t FYAxisUp = 0;
+    int32_t FUnitsX = 96, FUnitsY = 96;
+    int32_t FRefUnitsX = 96, FRefUnitsY = 96;
+    uint8_t FFixed = 0;
+    TOruMatrix FBase;
+    long double FFitX = 1, FFitY = 1;
+    uint8_t FFlipped = 0;
+    uint8_t FYNegative = 0;
+    uint8_t FExtentDivided = 0;
+    int32_t FPageLeft = 0;
+    int32_t FPageHeight = 0;
+    long double FAspect = 1;
+
+private:
+    void ComputeMatrix(TOruDCState& state);
+
+    TOruGenericDevice& FDevice;
+    std::vector<TOruDCState> FEntries;  // the last one is the current state
+};

@@ -1,0 +1,870 @@
+// Enhanced-metafile playback: header, frame fitting, the record loop and the record table.
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "common/OruError.h"
+#include "common/OruNumbers.h"
+#include "common/OruScopeExit.h"
+#include "emf/OruGenDC.h"
+
+namespace
+{
+enum : uint32_t
+{
+    EMR_HEADER = 1, EMR_POLYBEZIER = 2, EMR_POLYGON = 3, EMR_POLYLINE = 4, EMR_POLYBEZIERTO = 5,
+    EMR_POLYLINETO = 6, EMR_POLYPOLYLINE = 7, EMR_POLYPOLYGON = 8, EMR_SETWINDOWEXTEX = 9,
+    EMR_SETWINDOWORGEX = 10, EMR_SETVIEWPORTEXTEX = 11, EMR_SETVIEWPORTORGEX = 12, EMR_SETBRUSHORGEX = 13,
+    EMR_EOF = 14, EMR_SETPIXELV = 15, EMR_SETMAPMODE = 17, EMR_SETBKMODE = 18, EMR_SETPOLYFILLMODE = 19,
+    EMR_SETROP2 = 20, EMR_SETTEXTALIGN = 22, EMR_SETTEXTCOLOR = 24, EMR_SETBKCOLOR = 25, EMR_MOVETOEX = 27,
+    EMR_INTERSECTCLIPRECT = 30, EMR_SCALEVIEWPORTEXTEX = 31, EMR_SCALEWINDOWEXTEX = 32, EMR_SAVEDC = 33,
+    EMR_RESTOREDC = 34, EMR_SETWORLDTRANSFORM = 35, EMR_MODIFYWORLDTRANSFORM = 36, EMR_SELECTOBJECT = 37,
+    EMR_CREATEPEN = 38, EMR_CREATEBRUSHINDIRECT = 39, EMR_DELETEOBJECT = 40, EMR_ANGLEARC = 41,
+    EMR_ELLIPSE = 42, EMR_RECTANGLE = 43, EMR_ROUNDRECT = 44, EMR_ARC = 45, EMR_CHORD = 46, EMR_PIE = 47,
+    EMR_SELECTPALETTE = 48, EMR_CREATEPALETTE = 49, EMR_LINETO = 54, EMR_ARCTO = 55, EMR_POLYDRAW = 56,
+    EMR_SETARCDIRECTION = 57, EMR_BEGINPATH = 59, EMR_ENDPATH = 60, EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62,
+    EMR_STROKEANDFILLPATH = 63, EMR_STROKEPATH = 64, EMR_SELECTCLIPPATH = 67, EMR_ABORTPATH = 68,
+    EMR_GDICOMMENT = 70, EMR_PAINTRGN = 74, EMR_EXTSELECTCLIPRGN = 75, EMR_BITBLT = 76, EMR_STRETCHBLT = 77,
+    EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84,
+    EMR_POLYBEZIER16 = 85, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88,
+    EMR_POLYLINETO16 = 89, EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_EXTCREATEPEN = 95,
+};
+
+// The handle map grows for creation records whose index exceeds the header's count, up to the
+// largest count a header can state.
+constexpr uint32_t kMaxHandleIndex = 65536;
+
+int32_t RoundL(long double v)
+{
+    return RoundEven(static_cast<double>(v));
+}
+}
+
+// One playback: the metafile's records, its handle map and the point buffer.
+class TOruEmfPlayback
+{
+public:
+    TOruEmfPlayback(TOruGenericDevice& device, TOruByteReader data, uint32_t recordCount, uint32_t handleCount)
+        : FDevice(device), FData(data), FRecordCount(recordCount), FHandleMap(handleCount + 1u, 0)
+    {
+    }
+
+    void Run();
+
+private:
+    void Play(uint32_t type, TOruByteReader r);
+    void PlayPoly(uint32_t type, TOruByteReader& r, bool shortPoints);
+    void PlayPolyPoly(uint32_t type, TOruByteReader& r, bool shortPoints);
+    void PlayExtSelectClipRgn(TOruByteReader& r);
+    void PlayText(uint32_t type, TOruByteReader& r);
+    void PlayStretchBlt(TOruByteReader& r);
+    void PlayStretchDIBits(TOruByteReader& r);
+    bool ReadPoints(TOruByteReader& r, uint32_t count, bool shortPoints);
+    int32_t Resolve(uint32_t index) const;
+    void Store(uint32_t index, int32_t handle);
+    bool HasSlot(uint32_t index);
+    void LookAhead();
+    void ReportError(uint32_t recordNumber);
+
+    TOruGenericDevice& FDevice;
+    TOruByteReader FData;               // the records after the header; advances record by record
+    TOruByteReader FNext;               // the records after the one being played, for the look-ahead
+    uint32_t FRecordCount;
+    uint32_t FCounter = 1;              // number of the record being played (the header is 0)
+    std::vector<int32_t> FHandleMap;
+    std::vector<TOruPoint> FPoints;
+    bool FLookAheadPending = false;
+};
+
+void TOruEmfPlayback::ReportError(uint32_t recordNumber)
+{
+    FDevice.FMetafileError = true;
+    char stamp[64] = "";
+    std::tm parts{};
+    const std::time_t when = FDevice.FDocumentTime;
+    if (localtime_r(&when, &parts))
+        std::strftime(stamp, sizeof stamp, "%d/%m/%Y %H:%M:%S", &parts);
+    FDevice.DebugOutput("PDF engine detected problem in EMF data [rec " + IntToStr(recordNumber) + "] " + stamp);
+}
+
+void TOruEmfPlayback::Run()
+{
+    for (; FCounter < FRecordCount; )
+    {
+        TOruByteReader head = FData;
+        if (!head.Has(8))
+        {
+            ReportError(FCounter);
+            break;
+        }
+        const uint32_t type = head.U32LE();
+        const uint32_t size = head.U32LE();
+        // A record shorter than its own type and size could never advance the loop.
+        if (size < 8 || size > FData.Remaining())
+        {
+            ReportError(FCounter);
+            break;
+        }
+        TOruByteReader record = FData.Take(size);
+        FNext = FData;
+        if (type == EMR_EOF)
+            break;
+        Play(type, record);
+        ++FCounter;
+    }
+}
+
+int32_t TOruEmfPlayback::Resolve(uint32_t index) const
+{
+    if (index & 0x80000000u)
+        return FDevice.FObjects.GetStockObject(static_cast<int32_t>(index & 0x7FFFFFFFu));
+    if (index >= FHandleMap.size())
+        return 0;
+    return FHandleMap[index];
+}
+
+bool TOruEmfPlayback::HasSlot(uint32_t index)
+{
+    if (index & 0x80000000u)
+        return false;
+    if (index >= FHandleMap.size())
+    {
+        if (index > kMaxHandleIndex)
+            return false;
+        FHandleMap.resize(index + 1u, 0);
+    }
+    return true;
+}
+
+void TOruEmfPlayback::Store(uint32_t index, int32_t handle)
+{
+    FHandleMap.at(index) = handle;
+}
+
+bool TOruEmfPlayback::ReadPoints(TOruByteReader& r, uint32_t count, bool shortPoints)
+{
+    if (!r.HasArray(count, shortPoints ? 4 : 8))
+        return false;
+    FPoints.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (shortPoints)
+        {
+            FPoints[i].x = r.I16LE();
+            FPoints[i].y = r.I16LE();
+        }
+        else
+        {
+            FPoints[i].x = r.I32LE();
+            FPoints[i].y = r.I32LE();
+        }
+    }
+    return true;
+}
+
+void TOruEmfPlayback::LookAhead()
+{
+    if (FLookAheadPending)
+        return;
+    TOruByteReader scan = FNext;
+    int32_t nesting = 0;
+    for (uint32_t n = FCounter + 1; n < FRecordCount; ++n)
+    {
+        if (!scan.Has(8))
+            return;
+        TOruByteReader head = scan;
+        const uint32_t type = head.U32LE();
+        const uint32_t size = head.U32LE();
+        if (size < 8 || size > scan.Remaining())
+            return;
+        scan.Skip(size);
+        if (type == EMR_SAVEDC)
+            ++nesting;
+        else if (type == EMR_RESTOREDC)
+        {
+            if (--nesting < 0)
+                return;
+        }
+        else if (type == EMR_EOF)
+            return;
+        else if (type == EMR_EXTSELECTCLIPRGN)
+        {
+            // The coming region replaces this clip; a save now lets it be removed then.
+            FLookAheadPending = true;
+            FDevice.SaveGraphicsState();
+            return;
+        }
+    }
+}
+
+void TOruEmfPlayback::PlayPoly(uint32_t type, TOruByteReader& r, bool shortPoints)
+{
+    if (!r.Has(20))
+        return;
+    r.Skip(16);                         // bounds
+    const uint32_t count = r.U32LE();
+    if (count == 0 || count > 0x7FFFFFFFu || !ReadPoints(r, count, shortPoints))
+        return;
+    const TOruPoint* p = FPoints.data();
+    const int32_t n = static_cast<int32_t>(count);
+    switch (shortPoints ? type - (EMR_POLYBEZIER16 - EMR_POLYBEZIER) : type)
+    {
+    case EMR_POLYBEZIER: FDevice.PolyBezier(p, n, false); break;
+    case EMR_POLYGON: FDevice.Polygon(p, n); break;
+    case EMR_POLYLINE: FDevice.Polyline(p, n, false, true, true); break;
+    case EMR_POLYBEZIERTO: FDevice.PolyBezier(p, n, true); break;
+    case EMR_POLYLINETO: FDevice.Polyline(p, n, true, true, true); break;
+    default: break;
+    }
+}
+
+void TOruEmfPlayback::PlayPolyPoly(uint32_t type, TOruByteReader& r, bool shortPoints)
+{
+    if (!r.Has(24))
+        return;
+    r.Skip(16);
+    const uint32_t polyCount = r.U32LE();
+    const uint32_t pointCount = r.U32LE();
+    if (!r.HasArray(polyCount, 4))
+        return;
+    std::vector<uint32_t> counts(polyCount);
+    uint64_t total = 0;
+    for (uint32_t& c : counts)
+    {
+        c = r.U32LE();
+        total += c;
+    }
+    // The polygons must use no more points than the record states and holds.
+    if (total > pointCount || !ReadPoints(r, pointCount, shortPoints))
+        return;
+    const bool polygons = type == EMR_POLYPOLYGON || type == EMR_POLYPOLYGON16;
+    if (type == EMR_POLYPOLYLINE16)
+        FDevice.BeginPath(pkPolyPolyline);
+    else if (type == EMR_POLYPOLYGON16)
+        FDevice.BeginPath(pkMetafile);
+    size_t offset = 0;
+    for (const uint32_t c : counts)
+    {
+        const TOruPoint* p = FPoints.data() + offset;
+        offset += c;
+        if (c == 0)
+            continue;
+        if (polygons)
+            FDevice.Polygon(p, static_cast<int32_t>(c));
+        else
+            FDevice.Polyline(p, static_cast<int32_t>(c), false, true, true);
+    }
+    if (type == EMR_POLYPOLYLINE16)
+    {
+        FDevice.EndPath();
+        if (FDevice.FPathDepth == 0)
+            FDevice.PaintPath(true, false);
+    }
+    else if (type == EMR_POLYPOLYGON16)
+    {
+        FDevice.CloseFigure();
+        FDevice.EndPath();
+        if (FDevice.FPathDepth == 0)
+            FDevice.PaintPath(true, true);
+    }
+}
+
+void TOruEmfPlayback::PlayExtSelectClipRgn(TOruByteReader& r)
+{
+    if (!r.Has(8))
+        return;
+    const uint32_t regionSize = r.U32LE();
+    const int32_t mode = r.I32LE();
+    if (!(FDevice.FDrawOptions & 0x0020))
+        return;
+    if (regionSize > r.Remaining())
+        return;
+    if (FLookAheadPending)
+    {
+        FDevice.RestoreGraphicsState();
+        FLookAheadPending = false;
+    }
+    if (regionSize == 0)
+        return;
+    TOruByteReader region = r.Take(regionSize);
+    if (!region.Has(32))
+        return;
+    region.Skip(8);                     // dwSize, iType
+    const uint32_t rectCount = region.U32LE();
+    region.Skip(4);                     // nRgnSize
+    TOruRect bound;
+    bound.Left = region.I32LE();
+    bound.Top = region.I32LE();
+    bound.Right = region.I32LE();
+    bound.Bottom = region.I32LE();
+    if (!region.HasArray(rectCount, 16))
+        return;
+    std::vector<TOruRect> rects(rectCount);
+    for (TOruRect& rc : rects)
+    {
+        rc.Left = region.I32LE();
+        rc.Top = region.I32LE();
+        rc.Right = region.I32LE();
+        rc.Bottom = region.I32LE();
+    }
+    LookAhead();
+    FDevice.SelectClipRects(mode, bound.Left, bound.Top, bound.Right, bound.Bottom,
+                            static_cast<int32_t>(rectCount), rects.empty() ? nullptr : rects.data());
+}
+
+void TOruEmfPlayback::PlayText(uint32_t type, TOruByteReader& r)
+{
+    if (!r.Has(68))
+        return;
+    r.Skip(28);                         // bounds, graphics mode, scales
+    const int32_t x = r.I32LE();
+    const int32_t y = r.I32LE();
+    const uint32_t count = r.U32LE();
+    const uint32_t stringOffset = r.U32LE();
+    const uint32_t options = r.U32LE();
+    TOruRect rect;
+    rect.Left = r.I32LE();
+    rect.Top = r.I32LE();
+    rect.Right = r.I32LE();
+    rect.Bottom = r.I32LE();
+    const uint32_t dxOffset = r.U32LE();
+    const bool wide = type == EMR_EXTTEXTOUTW;
+    const size_t recordSize = r.Size();
+    if (count > 0x7FFFFFFFu || stringOffset > recordSize)
+        return;
+    TOruByteReader text = r.From(stringOffset);
+    if (!text.HasArray(count, wide ? 2 : 1))
+        return;                         // more characters than the record holds
+    std::u16string wideText;
+    std::string ansiText;
+    if (wide)
+    {
+        wideText.resize(count);
+        for (char16_t& ch : wideText)
+            ch = static_cast<char16_t>(text.U16LE());
+    }
+    else
+        ansiText.assign(reinterpret_cast<const char*>(text.Current()), count);
+    std::vector<int32_t> dx;
+    if (dxOffset != 0 && dxOffset <= recordSize)
+    {
+        TOruByteReader advances = r.From(dxOffset);
+        if (advances.HasArray(count, 4))
+        {
+            dx.resize(count);
+            for (int32_t& v : dx)
+                v = advances.I32LE();
+        }
+    }
+    const int32_t* dxData = dx.empty() ? nullptr : dx.data();
+    if (wide)
+        FDevice.ExtTextOut(x, y, options, &rect, wideText.c_str(), nullptr, static_cast<int32_t>(count), dxData);
+    else
+        FDevice.ExtTextOut(x, y, options, &rect, nullptr, ansiText.c_str(), static_cast<int32_t>(count), dxData);
+}
+
+namespace
+{
+// The bitmap header and bits a blit record points at, each inside the record; false when not.
+bool BitmapParts(const TOruByteReader& r, uint32_t bmiOffset, uint32_t bmiSize, uint32_t bitsOffset,
+                 uint32_t bitsSize, TOruByteReader& bmi, TOruByteReader& bits)
+{
+    const size_t size = r.Size();
+    if (bmiOffset > size || bmiSize > size - bmiOffset || bitsOffset > size || bitsSize > size - bitsOffset)
+        return false;
+    bmi = r.Window(bmiOffset, bmiSize);
+    bits = r.Window(bitsOffset, bitsSize);
+    return true;
+}
+}
+
+void TOruEmfPlayback::PlayStretchBlt(TOruByteReader& r)
+{
+    if (!r.Has(44))
+        return;
+    r.Skip(24);
+    const int32_t x = r.I32LE(), y = r.I32LE(), cx = r.I32LE(), cy = r.I32LE();
+    const uint32_t rop = r.U32LE();
+    if (!r.Has(64))
+    {
+        FDevice.PatBlt(x, y, cx, cy, rop);
+        return;
+    }
+    r.Skip(36);                         // source origin, transform, background colour, usage
+    const uint32_t bmiOffset = r.U32LE(), bmiSize = r.U32LE(), bitsOffset = r.U32LE(), bitsSize = r.U32LE();
+    if (bitsOffset == 0)
+    {
+        FDevice.PatBlt(x, y, cx, cy, rop);
+        return;
+    }
+    TOruByteReader bmi, bits;
+    if (!BitmapParts(r, bmiOffset, bmiSize, bitsOffset, bitsSize, bmi, bits))
+        return;
+    if (!bmi.Has(12))
+        return;
+    TOruByteReader head = bmi;
+    head.Skip(4);
+    const int32_t width = head.I32LE();
+    const int32_t height = head.I32LE();
+    try
+    {
+        FDevice.StretchDIBits(x, y, cx, cy, 0, 0, width, height, bits, bmi, 777, rop);
+    }
+    catch (const TOruError&)            // a bitmap that cannot be drawn does not end the page
+    {
+    }
+}
+
+void TOruEmfPlayback::PlayStretchDIBits(TOruByteReader& r)
+{
+    if (!r.Has(80))
+        return;
+    r.Skip(24);
+    const int32_t x = r.I32LE(), y = r.I32LE(), xSrc = r.I32LE(), ySrc = r.I32LE();
+    const int32_t cxSrc = r.I32LE(), cySrc = r.I32LE();
+    const uint32_t bmiOffset = r.U32LE(), bmiSize = r.U32LE(), bitsOffset = r.U32LE(), bitsSize = r.U32LE();
+    const uint32_t usage = r.U32LE(), rop = r.U32LE();
+    const int32_t cx = r.I32LE(), cy = r.I32LE();
+    TOruByteReader bmi, bits;
+    if (!BitmapParts(r, bmiOffset, bmiSize, bitsOffset, bitsSize, bmi, bits))
+        return;
+    FDevice.StretchDIBits(x, y, cx, cy, xSrc, ySrc, cxSrc, cySrc, bits, bmi, usage, rop);
+}
+
+void TOruEmfPlayback::Play(uint32_t type, TOruByteReader r)
+{
+    TOruGenericDevice& d = FDevice;
+    r.Skip(8);                          // type and size
+    switch (type)
+    {
+    case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO: case EMR_POLYLINETO:
+        PlayPoly(type, r, false);
+        break;
+    case EMR_POLYBEZIER16: case EMR_POLYGON16: case EMR_POLYLINE16: case EMR_POLYBEZIERTO16:
+    case EMR_POLYLINETO16:
+        PlayPoly(type, r, true);
+        break;
+    case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON:
+        PlayPolyPoly(type, r, false);
+        break;
+    case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON16:
+        PlayPolyPoly(type, r, true);
+        break;
+    case EMR_SETWINDOWEXTEX: case EMR_SETWINDOWORGEX: case EMR_SETVIEWPORTEXTEX: case EMR_SETVIEWPORTORGEX:
+    case EMR_SETBRUSHORGEX: case EMR_MOVETOEX: case EMR_LINETO:
+    {
+        if (!r.Has(8))
+            return;
+        const int32_t a = r.I32LE(), b = r.I32LE();
+        switch (type)
+        {
+        case EMR_SETWINDOWEXTEX: d.SetWindowExt(a, b); break;
+        case EMR_SETWINDOWORGEX: d.SetWindowOrg(a, b); break;
+        case EMR_SETVIEWPORTEXTEX: d.SetViewportExt(a, b); break;
+        case EMR_SETVIEWPORTORGEX: d.SetViewportOrg(a, b); break;
+        case EMR_SETBRUSHORGEX: d.SetBrushOrg(a, b); break;
+        case EMR_MOVETOEX: d.MoveTo(a, b, nullptr); break;
+        default: d.LineTo(a, b); break;
+        }
+        break;
+    }
+    case EMR_SETPIXELV:
+    {
+        if (!r.Has(12))
+            return;
+        const int32_t x = r.I32LE(), y = r.I32LE();
+        d.SetPixel(x, y, r.U32LE());
+        break;
+    }
+    case EMR_SETMAPMODE: case EMR_SETBKMODE: case EMR_SETPOLYFILLMODE: case EMR_SETROP2: case EMR_SETTEXTALIGN:
+    case EMR_SETTEXTCOLOR: case EMR_SETBKCOLOR: case EMR_SETARCDIRECTION: case EMR_RESTOREDC:
+    case EMR_SELECTOBJECT: case EMR_DELETEOBJECT: case EMR_SELECTPALETTE: case EMR_SELECTCLIPPATH:
+    {
+        if (!r.Has(4))
+            return;
+        const uint32_t v = r.U32LE();
+        const int32_t i = static_cast<int32_t>(v);
+        switch (type)
+        {
+        case EMR_SETMAPMODE: d.SetMapMode(i); break;
+        case EMR_SETBKMODE: d.SetBkMode(i); break;
+        case EMR_SETPOLYFILLMODE: d.SetPolyFillMode(i); break;
+        case EMR_SETROP2: d.SetROP2(i); break;
+        case EMR_SETTEXTALIGN: d.SetTextAlign(i); break;
+        case EMR_SETTEXTCOLOR: d.SetTextColor(v); break;
+        case EMR_SETBKCOLOR: d.SetBkColor(v); break;
+        case EMR_SETARCDIRECTION: d.SetArcDirection(i); break;
+        case EMR_RESTOREDC: d.RestoreDC(i); break;
+        case EMR_SELECTOBJECT: d.SelectObject(Resolve(v)); break;
+        case EMR_DELETEOBJECT: d.DeleteObject(Resolve(v)); break;
+        case EMR_SELECTPALETTE: d.SelectPalette(Resolve(v)); break;
+        default: d.SelectClipPath(i); break;
+        }
+        break;
+    }
+    case EMR_INTERSECTCLIPRECT:
+    {
+        if (!r.Has(16) || !(d.FDrawOptions & 0x0020))
+            return;
+        const int32_t l = r.I32LE(), t = r.I32LE(), rt = r.I32LE(), b = r.I32LE();
+        LookAhead();
+        // A rectangle reaching far beyond the page is how producers say "no clipping".
+        if (l < 0 && t <= 0 && rt >= 32000)
+            return;
+        d.SelectClipRects(1, l, t, rt, b, 0, nullptr);
+        break;
+    }
+    case EMR_SCALEVIEWPORTEXTEX: case EMR_SCALEWINDOWEXTEX:
+    {
+        if (!r.Has(16))
+            return;
+        const int32_t xn = r.I32LE(), xd = r.I32LE(), yn = r.I32LE(), yd = r.I32LE();
+        if (type == EMR_SCALEVIEWPORTEXTEX)
+            d.ScaleViewportExt(xn, xd, yn, yd);
+        else
+            d.ScaleWindowExt(xn, xd, yn, yd);
+        break;
+    }
+    case EMR_SAVEDC:
+        d.SaveDC();
+        break;
+    case EMR_SETWORLDTRANSFORM: case EMR_MODIFYWORLDTRANSFORM:
+    {
+        if (!r.Has(type == EMR_SETWORLDTRANSFORM ? 24 : 28))
+            return;
+        TOruXForm x;
+        x.eM11 = r.F32LE();
+        x.eM12 = r.F32LE();
+        x.eM21 = r.F32LE();
+        x.eM22 = r.F32LE();
+        x.eDx = r.F32LE();
+        x.eDy = r.F32LE();
+        if (type == EMR_SETWORLDTRANSFORM)
+            d.SetWorldTransform(x);
+        else
+            d.ModifyWorldTransform(x, r.I32LE());
+        break;
+    }
+    case EMR_CREATEPEN:
+    {
+        if (!r.Has(20))
+            return;
+        const uint32_t index = r.U32LE();
+        const uint32_t style = r.U32LE();
+        const int32_t width = r.I32LE();
+        r.Skip(4);
+        const uint32_t color = r.U32LE();
+        if (HasSlot(index))
+            Store(index, d.CreatePen(style, width, color));
+        break;
+    }
+    case EMR_EXTCREATEPEN:
+    {
+        if (!r.Has(36))
+            return;
+        const uint32_t index = r.U32LE();
+        r.Skip(16);                     // bitmap offsets and sizes
+        const uint32_t style = r.U32LE();
+        const int32_t width = r.I32LE();
+        r.Skip(4);                      // brush style
+        const uint32_t color = r.U32LE();
+        if (HasSlot(index))
+            Store(index, d.CreatePen(style, width, color));
+        break;
+    }
+    case EMR_CREATEBRUSHINDIRECT:
+    {
+        if (!r.Has(16))
+            return;
+        const uint32_t index = r.U32LE();
+        const uint32_t style = r.U32LE();
+        const uint32_t color = r.U32LE();
+        const int32_t hatch = r.I32LE();
+        if (HasSlot(index))
+            Store(index, d.CreateBrush(style, color, hatch));
+        break;
+    }
+    case EMR_CREATEPALETTE:
+    {
+        if (!r.Has(8))
+            return;
+        const uint32_t index = r.U32LE();
+        r.Skip(2);                      // version
+        const uint32_t declared = r.U16LE();
+        const size_t held = r.Remaining() / 4;
+        std::vector<uint32_t> entries(declared < held ? declared : held);
+        for (uint32_t& e : entries)
+            e = r.U32LE();
+        if (HasSlot(index))
+            Store(index, d.CreatePalette(entries));
+        break;
+    }
+    case EMR_EXTCREATEFONTINDIRECTW:
+    {
+        if (!r.Has(4 + 28))
+            return;
+        const uint32_t index = r.U32LE();
+        TOruLogFontHeader h;
+        h.Height = r.I32LE();
+        h.Width = r.I32LE();
+        h.Escapement = r.I32LE();
+        h.Orientation = r.I32LE();
+        h.Weight = r.I32LE();
+        h.Italic = r.U8();
+        h.Underline = r.U8();
+        h.StrikeOut = r.U8();
+        h.CharSet = r.U8();
+        h.OutPrecision = r.U8();
+        h.ClipPrecision = r.U8();
+        h.Quality = r.U8();
+        h.PitchAndFamily = r.U8();
+        char16_t face[32] = {};
+        const size_t units = r.Remaining() / 2 < 32 ? r.Remaining() / 2 : 32;
+        for (size_t i = 0; i < units; ++i)
+            face[i] = static_cast<char16_t>(r.U16LE());
+        if (HasSlot(index))
+            Store(index, d.CreateFont(h, face, units));
+        break;
+    }
+    case EMR_ANGLEARC:
+    {
+        if (!r.Has(20))
+            return;
+        const int32_t x = r.I32LE(), y = r.I32LE();
+        const uint32_t radius = r.U32LE();
+        const float start = r.F32LE();
+        const float sweep = r.F32LE();
+        d.AngleArc(x, y, radius, start, sweep);
+        break;
+    }
+    case EMR_ELLIPSE: case EMR_RECTANGLE: case EMR_ROUNDRECT: case EMR_ARC: case EMR_CHORD: case EMR_PIE:
+    case EMR_ARCTO:
+    {
+        if (!r.Has(16))
+            return;
+        const int32_t l = r.I32LE(), t = r.I32LE(), rt = r.I32LE(), b = r.I32LE();
+        if (type == EMR_ELLIPSE)
+        {
+            d.Ellipse(l, t, rt, b, true);
+            return;
+        }
+        if (type == EMR_RECTANGLE)
+        {
+            d.Rectangle(l, t, rt, b);
+            return;
+        }
+        if (type == EMR_ROUNDRECT)
+        {
+            if (!r.Has(8))
+                return;
+            const int32_t cw = r.I32LE(), ch = r.I32LE();
+            d.RoundRect(l, t, rt, b, cw, ch);
+            return;
+        }
+        if (!r.Has(16))
+            return;
+        const int32_t xs = r.I32LE(), ys = r.I32LE(), xe = r.I32LE(), ye = r.I32LE();
+        switch (type)
+        {
+        case EMR_ARC:
+            if (xs == 0 && ys == 0 && xe == 0 && ye == 0)
+                d.Ellipse(l, t, rt, b, false);
+            else
+                d.Arc(l, t, rt, b, xs, ys, xe, ye, false);
+            break;
+        case EMR_ARCTO: d.Arc(l, t, rt, b, xs, ys, xe, ye, true); break;
+        case EMR_CHORD: d.Chord(l, t, rt, b, xs, ys, xe, ye); break;
+        default: d.Pie(l, t, rt, b, xs, ys, xe, ye); break;
+        }
+        break;
+    }
+    case EMR_POLYDRAW:
+    {
+        if (!r.Has(20))
+            return;
+        r.Skip(16);
+        const uint32_t count = r.U32LE();
+        if (count == 0 || count > 0x7FFFFFFFu || !ReadPoints(r, count, false) || !r.HasArray(count, 1))
+            return;
+        std::vector<uint8_t> types(count);
+        for (uint8_t& t : types)
+            t = r.U8();
+        d.PolyDraw(FPoints.data(), types.data(), static_cast<int32_t>(count));
+        break;
+    }
+    case EMR_BEGINPATH: d.BeginPath(pkMetafile); break;
+    case EMR_ENDPATH: d.EndPath(); break;
+    case EMR_CLOSEFIGURE: d.CloseFigure(); break;
+    case EMR_FILLPATH: d.PaintPath(false, true); break;
+    case EMR_STROKEANDFILLPATH: d.PaintPath(true, true); break;
+    case EMR_STROKEPATH: d.PaintPath(true, false); break;
+    case EMR_ABORTPATH:
+        while (d.EndPath())
+        {
+        }
+        break;
+    case EMR_GDICOMMENT:
+    {
+        if (!r.Has(4))
+            return;
+        const uint32_t size = r.U32LE();
+        if (size > r.Remaining())
+            return;
+        d.GdiComment(r.Take(size));
+        break;
+    }
+    case EMR_PAINTRGN:
+    {
+        if (!r.Has(20))
+            return;
+        r.Skip(16);
+        const uint32_t size = r.U32LE();
+        if (size > r.Remaining())
+            return;
+        d.PaintRegion(r.Take(size));
+        break;
+    }
+    case EMR_EXTSELECTCLIPRGN: PlayExtSelectClipRgn(r); break;
+    case EMR_BITBLT:
+    {
+        if (!r.Has(36))
+            return;
+        r.Skip(16);
+        const int32_t x = r.I32LE(), y = r.I32LE(), cx = r.I32LE(), cy = r.I32LE();
+        d.PatBlt(x, y, cx, cy, r.U32LE());
+        break;
+    }
+    case EMR_STRETCHBLT: PlayStretchBlt(r); break;
+    case EMR_STRETCHDIBITS: PlayStretchDIBits(r); break;
+    case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW: PlayText(type, r); break;
+    default:
+        break;                          // a second header and the records without effect
+    }
+}
+
+bool TOruGenericDevice::PlayMetafile(const uint8_t* data, size_t size, int32_t left, int32_t top, int32_t width,
+                                     int32_t height, bool headerOnly, int32_t xRes, int32_t yRes)
+{
+    if (!data)
+        return false;
+    TOruDCStack& k = FDCStack;
+    const int32_t savedUnitsX = k.FUnitsX, savedUnitsY = k.FUnitsY;
+    const TOruMatrix savedBase = k.FBase;
+    const int32_t savedXRes = FXRes, savedYRes = FYRes;
+    const TOruScopeExit restore([&]() noexcept {
+        k.FUnitsX = savedUnitsX;
+        k.FUnitsY = savedUnitsY;
+        k.FBase = savedBase;
+        FXRes = savedXRes;
+        FYRes = savedYRes;
+    });
+
+    TOruByteReader all(data, size);
+    if (!all.Has(88))
+        throw TOruError("This is not an enhanced metafile");
+    TOruByteReader h = all;
+    const uint32_t type = h.U32LE();
+    const uint32_t headerSize = h.U32LE();
+    TOruRect bounds, frame;
+    bounds.Left = h.I32LE();
+    bounds.Top = h.I32LE();
+    bounds.Right = h.I32LE();
+    bounds.Bottom = h.I32LE();
+    frame.Left = h.I32LE();
+    frame.Top = h.I32LE();
+    frame.Right = h.I32LE();
+    frame.Bottom = h.I32LE();
+    const uint32_t signature = h.U32LE();
+    h.Seek(52);
+    const uint32_t recordCount = h.U32LE();
+    const uint32_t handleCount = h.U16LE();
+    h.Seek(72);
+    const int32_t deviceCx = h.I32LE(), deviceCy = h.I32LE();
+    const int32_t mmCx = h.I32LE(), mmCy = h.I32LE();
+    if (type != EMR_HEADER || signature != 0x464D4520)
+        throw TOruError("This is not an enhanced metafile");
+
+    k.FFitX = k.FFitY = 1;
+    const auto unitsFrom = [](int32_t pixels, int32_t millimetres) {
+        if (millimetres == 0)
+            return 96;
+        const int32_t u = RoundL(pixels / (millimetres / 25.4L));
+        return u > 0 ? u : 96;
+    };
+    const long double xr = FXRes > 0 ? FXRes : 72;
+    const long double yr = FYRes > 0 ? FYRes : 72;
+    int32_t right, bottom;
+    if (bounds.Right != 0 && frame.Right != 0)
+    {
+        k.FUnitsX = xRes > 0 ? xRes : unitsFrom(deviceCx, mmCx);
+        k.FUnitsY = yRes > 0 ? yRes : unitsFrom(deviceCy, mmCy);
+        k.FRefUnitsX = k.FUnitsX;
+        k.FRefUnitsY = k.FUnitsY;
+        long double w = std::fabs(static_cast<long double>(frame.Right) - frame.Left);
+        long double hgt = std::fabs(static_cast<long double>(frame.Bottom) - frame.Top);
+        if (FDrawOptions & 0x4000)
+            w = hgt = 0;
+        int32_t l, t;
+        if (width > 0 && w != 0)
+        {
+            k.FFitX = RoundL(width * 2540.0L / xr) / w;
+            l = RoundL(left / xr * k.FUnitsX);
+            right = RoundL(width / xr * k.FUnitsX) + l;
+        }
+        else
+        {
+            l = RoundL(frame.Left / 2540.0L * k.FUnitsX);
+            right = RoundL(frame.Right / 2540.0L * k.FUnitsX);
+        }
+        if (height > 0 && hgt != 0)
+        {
+            k.FFitY = RoundL(height * 2540.0L / yr) / hgt;
+            t = RoundL(top / yr * k.FUnitsY);
+            bottom = RoundL(height / yr * k.FUnitsY) + t;
+        }
+        else
+        {
+            t = RoundL(frame.Top / 2540.0L * k.FUnitsY);
+            bottom = RoundL(frame.Bottom / 2540.0L * k.FUnitsY);
+        }
+        (void)l;
+        (void)t;
+        k.FBase = TOruMatrix{static_cast<float>(72.0L / k.FUnitsX * k.FFitX), 0, 0,
+                             static_cast<float>(72.0L / k.FUnitsY * k.FFitY),
+                             static_cast<float>(left * 72.0L / k.FUnitsX), static_cast<float>(top * 72.0L / k.FUnitsY)};
+    }
+    else
+    {
+        if (mmCx != 0 && mmCy != 0)
+        {
+            k.FUnitsX = unitsFrom(deviceCx, mmCx);
+            k.FUnitsY = unitsFrom(deviceCy, mmCy);
+        }
+        else
+            k.FUnitsX = k.FUnitsY = 96;
+        k.FRefUnitsX = k.FUnitsX;
+        k.FRefUnitsY = k.FUnitsY;
+        k.FBase = TOruMatrix{static_cast<float>(72.0L / k.FUnitsX), 0, 0, static_cast<float>(72.0L / k.FUnitsY),
+                             static_cast<float>(xr * left / k.FUnitsX), static_cast<float>(yr * top / k.FUnitsY)};
+        right = bounds.Right;
+        bottom = bounds.Bottom;
+    }
+    k.Current().FViewportExt = TOruPoint{k.FUnitsX, k.FUnitsY};
+    k.Current().FMatrixDirty = 1;
+    const bool started = BeginPicture(right, bottom, k.FUnitsX, k.FUnitsY);
+    if (headerOnly)
+        return started;
+
+    // The first record follows the header; a header size outside the data leaves no records.
+    TOruByteReader records;
+    if (headerSize <= size)
+        records = all.From(headerSize);
+    TOruEmfPlayback playback(*this, records, recordCount, handleCount);
+    playback.Run();
+    FlushPending();
+    EndPicture(started);
+    FPageMatrixDirty = true;
+    return started;
+}

@@ -1,0 +1,24 @@
+// Mirror of the graphics and text state already written at one "q" level of the content.
+#pragma once
+
+#include <cstdint>
+
+#include "emf/OruDCStack.h"
+
+struct TOruWrittenState
+{
+    uint32_t FFillColor = 0;
+    int32_t FFontWeight = 0;
+    uint8_t FFontItalic = 0;
+    uint8_t FFontCharset = 0;
+    float FFontSize = 0;
+    char FFontName[128] = "Arial";
+    uint8_t FSubscript = 0, FSuperscript = 0;
+    uint32_t FStrokeColor = 0;
+    long double FLineWidth = 0;
+    uint8_t FDashStyle = 0;
+    float FCharSpacing = 0, FWordSpacing = 0, FHorzScale = 0;
+    uint8_t FFontResource = 0;
+    TOruMatrix FMatrix;
+    bool FStrokeDirty = true, FFillDirty = true, FTextDirty = true;
+};

@@ -1,0 +1,469 @@
+// Builds enhanced metafiles record by record, with sizes and header counts filled in.
+#include "support/OruEmfBuilder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+void TOruEmfBuilder::PutU32(std::string& s, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void TOruEmfBuilder::PutU16(std::string& s, uint16_t v)
+{
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>(v >> 8);
+}
+
+void TOruEmfBuilder::PutF32(std::string& s, float v)
+{
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    PutU32(s, u);
+}
+
+namespace
+{
+void PutRect(std::string& s, const TOruEmfRect& r)
+{
+    TOruEmfBuilder::PutI32(s, r.Left);
+    TOruEmfBuilder::PutI32(s, r.Top);
+    TOruEmfBuilder::PutI32(s, r.Right);
+    TOruEmfBuilder::PutI32(s, r.Bottom);
+}
+
+std::string Ints(std::initializer_list<int32_t> values)
+{
+    std::string s;
+    for (const int32_t v : values)
+        TOruEmfBuilder::PutI32(s, v);
+    return s;
+}
+
+TOruEmfRect BoundsOf(const std::vector<TOruEmfPoint>& points)
+{
+    TOruEmfRect r;
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        if (i == 0 || points[i].x < r.Left) r.Left = points[i].x;
+        if (i == 0 || points[i].x > r.Right) r.Right = points[i].x;
+        if (i == 0 || points[i].y < r.Top) r.Top = points[i].y;
+        if (i == 0 || points[i].y > r.Bottom) r.Bottom = points[i].y;
+    }
+    return r;
+}
+
+bool IsShort(uint32_t type)
+{
+    return type >= 85 && type <= 91;
+}
+
+void PutPoint(std::string& s, const TOruEmfPoint& p, bool shortPoints)
+{
+    if (shortPoints)
+    {
+        TOruEmfBuilder::PutU16(s, static_cast<uint16_t>(static_cast<int16_t>(p.x)));
+        TOruEmfBuilder::PutU16(s, static_cast<uint16_t>(static_cast<int16_t>(p.y)));
+    }
+    else
+    {
+        TOruEmfBuilder::PutI32(s, p.x);
+        TOruEmfBuilder::PutI32(s, p.y);
+    }
+}
+}
+
+TOruEmfBuilder& TOruEmfBuilder::Header(TOruEmfRect bounds)
+{
+    TOruEmfRect frame{bounds.Left * 2540 / 96, bounds.Top * 2540 / 96, bounds.Right * 2540 / 96,
+                      bounds.Bottom * 2540 / 96};
+    return Header(bounds, frame);
+}
+
+TOruEmfBuilder& TOruEmfBuilder::Header(TOruEmfRect bounds, TOruEmfRect frame, int32_t deviceCx, int32_t deviceCy,
+                                       int32_t mmCx, int32_t mmCy)
+{
+    if (!FData.empty())
+        throw std::logic_error("the header comes first");
+    std::string body;
+    PutRect(body, bounds);
+    PutRect(body, frame);
+    PutU32(body, 0x464D4520);           // " EMF"
+    PutU32(body, 0x10000);              // version
+    PutU32(body, 0);                    // nBytes, filled in by Bytes()
+    PutU32(body, 0);                    // nRecords, filled in by Bytes()
+    PutU16(body, 0);                    // nHandles, filled in by Bytes()
+    PutU16(body, 0);
+    PutU32(body, 0);                    // nDescription
+    PutU32(body, 0);                    // offDescription
+    PutU32(body, 0);                    // nPalEntries
+    PutI32(body, deviceCx);
+    PutI32(body, deviceCy);
+    PutI32(body, mmCx);
+    PutI32(body, mmCy);
+    PutU32(body, 0);                    // cbPixelFormat
+    PutU32(body, 0);                    // offPixelFormat
+    PutU32(body, 0);                    // bOpenGL
+    PutI32(body, mmCx * 1000);
+    PutI32(body, mmCy * 1000);
+    return Raw(EMR_HEADER, body);
+}
+
+TOruEmfBuilder& TOruEmfBuilder::Raw(uint32_t type, const std::string& body)
+{
+    FLastRecord = FData.size();
+    PutU32(FData, type);
+    PutU32(FData, static_cast<uint32_t>(body.size() + 8));
+    FData += body;
+    ++FRecords;
+    return *this;
+}
+
+TOruEmfBuilder& TOruEmfBuilder::DeclareLastSize(uint32_t size)
+{
+    std::string s;
+    PutU32(s, size);
+    FData.replace(FLastRecord + 4, 4, s);
+    return *this;
+}
+
+TOruEmfBuilder& TOruEmfBuilder::CutEnd(size_t n)
+{
+    FCut = n;
+    return *this;
+}
+
+TOruEmfBuilder& TOruEmfBuilder::DeclareRecordCount(uint32_t count)
+{
+    FRecordCountSet = true;
+    FDeclaredRecords = count;
+    return *this;
+}
+
+std::string TOruEmfBuilder::Bytes() const
+{
+    std::string out = FData;
+    if (out.size() >= 64)
+    {
+        std::string v;
+        PutU32(v, static_cast<uint32_t>(out.size()));
+        out.replace(48, 4, v);
+        v.clear();
+        PutU32(v, FRecordCountSet ? FDeclaredRecords : FRecords);
+        out.replace(52, 4, v);
+        v.clear();
+        PutU16(v, static_cast<uint16_t>(FHandles));
+        out.replace(56, 2, v);
+    }
+    out.resize(FCut < out.size() ? out.size() - FCut : 0);
+    return out;
+}
+
+void TOruEmfBuilder::UseIndex(uint32_t index)
+{
+    if ((index & 0x80000000u) == 0 && index + 1 > FHandles && index < 0xFFFF)
+        FHandles = index + 1;
+}
+
+TOruEmfBuilder& TOruEmfBuilder::MoveTo(int32_t x, int32_t y) { return Raw(27, Ints({x, y})); }
+TOruEmfBuilder& TOruEmfBuilder::LineTo(int32_t x, int32_t y) { return Raw(54, Ints({x, y})); }
+TOruEmfBuilder& TOruEmfBuilder::Rectangle(int32_t l, int32_t t, int32_t r, int32_t b) { return Raw(43, Ints({l, t, r, b})); }
+TOruEmfBuilder& TOruEmfBuilder::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) { return Raw(42, Ints({l, t, r, b})); }
+
+TOruEmfBuilder& TOruEmfBuilder::RoundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t cw, int32_t ch)
+{
+    return Raw(44, Ints({l, t, r, b, cw, ch}));
+}
+
+TOruEmfBuilder& TOruEmfBuilder::ArcLike(uint32_t type, TOruEmfRect box, TOruEmfPoint start, TOruEmfPoint end)
+{
+    return Raw(type, Ints({box.Left, box.Top, box.Right, box.Bottom, start.x, start.y, end.x, end.y}));
+}
+
+TOruEmfBuilder& TOruEmfBuilder::AngleArc(int32_t x, int32_t y, uint32_t radius, float start, float sweep)
+{
+    std::string body = Ints({x, y});
+    PutU32(body, radius);
+    PutF32(body, start);
+    PutF32(body, sweep);
+    return Raw(41, body);
+}
+
+TOruEmfBuilder& TOruEmfBuilder::SetPixel(int32_t x, int32_t y, uint32_t color)
+{
+    std::string body = Ints({x, y});
+    PutU32(body, color);
+    return Raw(15, body);
+}
+
+TOruEmfBuilder& TOruEmfBuilder::Poly(uint32_t type, std::initializer_list<TOruEmfPoint> points)
+{
+    return Poly(type, std::vector<TOruEmfPoint>(points));
+}
+
+TOruEmfBuilder& TOruEmfBuilder::Poly(uint32_t type, const std::vector<TOruEmfPoint>& points)
+{
+    std::string body;
+    PutRect(body, BoundsOf(points));
+    PutU32(body, static_cast<uint32_t>(points.size()));
+    for (const auto& p : points)
+        PutPoint(body, p, IsShort(type));
+    return Raw(type, body);
+}
+
+TOruEmfBuilder& TOruEmfBuilder::PolyPoly(uint32_t type, const std::vector<std::vector<TOruEmfPoint>>& polys)
+{
+    std::vector<TOruEmfPoint> all;
+    for (const auto& p : polys)
+        all.insert(all.end(), p.begin(), p.end());
+    std::string body;
+    PutRect(body, BoundsOf(all));
+    PutU32(body, static_cast<uint32_t>(polys.size()));
+    PutU32(body, static_cast<uint32_t>(all.size()));
+    for (const auto& p : polys)
+        PutU32(body, static_cast<uint32_t>(p.size()));
+    for (const auto& p : all)
+        PutPoint(body, p, IsShort(type));
+    return Raw(type, body);
+}
+
+TOruEmfBuilder& TOruEmfBuilder::PolyDraw(const std::vector<TOruEmfPoint>& points, const std::vector<uint8_t>& types)
+{
+    std::string body;
+    PutRect(body, BoundsOf(points));
+    PutU32(body, static_cast<uint32_t>(points.size()));
+    for (const auto& p : points)
+        PutPoint(body, p, false);
+    for (const uint8_t t : types)
+        body += static_cast<char>(t);
+    while (body.size() % 4)
+        body += '\0';
+    return Raw(56, body);
+}
+
+TOruEmfBuilder& TOruEmfBuilder::CreatePen(uint32_t index, uint32_t style, int32_t width, uint32_t color)
+{
+    UseIndex(index);
+    std::string body;
+    PutU32(body, index);
+    PutU32(body, style);
+    PutI32(body, width);
+    PutI32(body, 0);
+    PutU32(body, color);
+    return Raw(38, body);
+}
+
+TOruEmfBuilder& TOruEmfBuilder::ExtCreatePen(uint32_t index, uint32_t style, int32_t width, uint32_t color)
+{
+    UseIndex(index);
+    std::string body;
+    PutU32(body, index);
+    for (int i = 0; i < 4; ++i)
+        PutU32(body, 0);                // no brush bitmap
+    PutU32(body, style);
+    PutI32(body, width);
+    PutU32(body, 0);                    // BS_SOLID
+    PutU32(body, color);
+    PutU32(body, 0);                    // hatch
+    PutU32(body, 0);                    // no style entries
+    return Raw(95, body);
+}
+
+TOruEmfBuilder& TOruEmfBuilder::CreateBrush(uint32_t index, uint32_t style, uint32_t color, int32_t hatch)
+{
+    UseIndex(index);
+    std::string body;
+    PutU32(body, index);
+    PutU32(body, style);
+    PutU32(body, color);
+    PutI32(body, hatch);
+    return Raw(39, body);
+}
+
+TOruEmfBuilder& TOruEmfBuilder::CreateFont(uint32_t index, int32_t height, const std::u16string& face,
+                                           int32_t escapement)
+{
+    UseIndex(index);
+    std::string body;
+    PutU32(body, index);
+    body += Ints({height, 0, escapement, escapement, 400});
+    body += std::string(8, '\0');
+    for (size_t i = 0; i < 32; ++i)
+        PutU16(body, i < face.size() ? static_cast<uint16_t>(face[i]) : 0);
+    body += std::string(64 + 32, '\0'); // full name, style, script of the ENUMLOGFONTEXW
+    return Raw(82, body);
+}
+
+TOruEmfBuilder& TOruEmfBuilder::SelectObject(uint32_t index) { return Raw(37, Ints({static_cast<int32_t>(index)})); }
+TOruEmfBuilder& TOruEmfBuilder::DeleteObject(uint32_t index) { return Raw(40, Ints({static_cast<int32_t>(index)})); }
+TOruEmfBuilder& TOruEmfBuilder::SetMapMode(int32_t mode) { return Raw(17, Ints({mode})); }
+TOruEmfBuilder& TOruEmfBuilder::SetWindowExt(int32_t cx, int32_t cy) { return Raw(9, Ints({cx, cy})); }
+TOruEmfBuilder& TOruEmfBuilder::SetWindowOrg(int32_t x, int32_t y) { return Raw(10, Ints({x, y})); }
+TOruEmfBuilder& TOruEmfBuilder::SetViewportExt(int32_t cx, int32_t cy) { return Raw(11, Ints({cx, cy})); }
+TOruEmfBuilder& TOruEmfBuilder::SetViewportOrg(int32_t x, int32_t y) { return Raw(12, Ints({x, y})); }
+
+TOruEmfBuilder& TOruEmfBuilder::ScaleViewportExt(int32_t xn, int32_t xd, int32_t yn, int32_t yd)
+{
+    return Raw(31, Ints({xn, xd, yn, yd}));
+}
+
+TOruEmfBuilder& TOruEmfBuilder::ScaleWindowExt(int32_t xn, int32_t xd, int32_t yn, int32_t yd)
+{
+    return Raw(32, Ints({xn, xd, yn, yd}));
+}
+
+TOruEmfBuilder& TOruEmfBuilder::SetWorldTransform(float m11, float m12, float m21, float m22, float dx, float dy)
+{
+    std::string body;
+    for (const float f : {m11, m12, m21, m22, dx, dy})
+        PutF32(body, f);
+    return Raw(35, body);
+}
+
+TOruEmfBuilder& TOruEmfBuilder::ModifyWorldTransform(float m11, float m12, float m21, float m22, float dx, float dy,
+                                                     uint32_t mode)
+{
+    std::string body;
+    for (const float f : {m11, m12, m21, m22, dx, dy})
+        PutF32(body, f);
+    PutU32(body, mode);
+    return Raw(36, body);
+}
+
+TOruEmfBuilder& TOruEmfBuilder::SaveDC() { return Raw(33, ""); }
+TOruEmfBuilder& TOruEmfBuilder::RestoreDC(int32_t relative) { return Raw(34, Ints({relative})); }
+TOruEmfBuilder& TOruEmfBuilder::SetPolyFillMode(int32_t mode) { return Raw(19, Ints({mode})); }
+TOruEmfBuilder& TOruEmfBuilder::SetArcDirection(int32_t direction) { return Raw(57, Ints({direction})); }
+TOruEmfBuilder& TOruEmfBuilder::SetROP2(int32_t rop) { return Raw(20, Ints({rop})); }
+TOruEmfBuilder& TOruEmfBuilder::SetBkMode(int32_t mode) { return Raw(18, Ints({mode})); }
+TOruEmfBuilder& TOruEmfBuilder::SetTextColor(uint32_t color) { return Raw(24, Ints({static_cast<int32_t>(color)})); }
+TOruEmfBuilder& TOruEmfBuilder::SetTextAlign(uint32_t align) { return Raw(22, Ints({static_cast<int32_t>(align)})); }
+TOruEmfBuilder& TOruEmfBuilder::Simple(uint32_t type) { return Raw(type, ""); }
+TOruEmfBuilder& TOruEmfBuilder::SelectClipPath(int32_t mode) { return Raw(67, Ints({mode})); }
+
+TOruEmfBuilder& TOruEmfBuilder::IntersectClipRect(int32_t l, int32_t t, int32_t r, int32_t b)
+{
+    return Raw(30, Ints({l, t, r, b}));
+}
+
+TOruEmfBuilder& TOruEmfBuilder::ExtSelectClipRgn(int32_t mode, const std::vector<TOruEmfRect>& rects)
+{
+    std::string region;
+    if (!rects.empty())
+    {
+        TOruEmfRect bound = rects[0];
+        for (const auto& r : rects)
+        {
+            bound.Left = std::min(bound.Left, r.Left);
+            bound.Top = std::min(bound.Top, r.Top);
+            bound.Right = std::max(bound.Right, r.Right);
+            bound.Bottom = std::max(bound.Bottom, r.Bottom);
+        }
+        PutU32(region, 32);
+        PutU32(region, 1);              // RDH_RECTANGLES
+        PutU32(region, static_cast<uint32_t>(rects.size()));
+        PutU32(region, static_cast<uint32_t>(rects.size() * 16));
+        PutRect(region, bound);
+        for (const auto& r : rects)
+            PutRect(region, r);
+    }
+    std::string body;
+    PutU32(body, static_cast<uint32_t>(region.size()));
+    PutI32(body, mode);
+    body += region;
+    return Raw(75, body);
+}
+
+TOruEmfBuilder& TOruEmfBuilder::BitBlt(int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t rop)
+{
+    std::string body;
+    PutRect(body, TOruEmfRect{x, y, x + cx, y + cy});
+    body += Ints({x, y, cx, cy});
+    PutU32(body, rop);
+    body += Ints({0, 0});               // source origin
+    PutF32(body, 1); PutF32(body, 0); PutF32(body, 0); PutF32(body, 1); PutF32(body, 0); PutF32(body, 0);
+    body += Ints({0, 0, 0, 0, 0, 0});   // background, usage, no bitmap
+    return Raw(76, body);
+}
+
+TOruEmfBuilder& TOruEmfBuilder::StretchDIBits(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t width,
+                                              int32_t height, uint32_t color, uint32_t rop)
+{
+    const uint32_t stride = static_cast<uint32_t>((width * 3 + 3) & ~3);
+    std::string bmi;
+    PutU32(bmi, 40);
+    PutI32(bmi, width);
+    PutI32(bmi, height);
+    PutU16(bmi, 1);
+    PutU16(bmi, 24);
+    PutU32(bmi, 0);
+    PutU32(bmi, stride * static_cast<uint32_t>(height));
+    for (int i = 0; i < 4; ++i)
+        PutU32(bmi, 0);
+    std::string bits(stride * static_cast<uint32_t>(height), '\0');
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t col = 0; col < width; ++col)
+        {
+            const size_t at = row * stride + col * 3;
+            bits[at] = static_cast<char>((color >> 16) & 0xFF);
+            bits[at + 1] = static_cast<char>((color >> 8) & 0xFF);
+            bits[at + 2] = static_cast<char>(color & 0xFF);
+        }
+    std::string body;
+    PutRect(body, TOruEmfRect{x, y, x + cx, y + cy});
+    body += Ints({x, y, 0, 0, width, height});
+    PutU32(body, 80);                               // offBmiSrc
+    PutU32(body, static_cast<uint32_t>(bmi.size()));
+    PutU32(body, static_cast<uint32_t>(80 + bmi.size()));
+    PutU32(body, static_cast<uint32_t>(bits.size()));
+    PutU32(body, 0);                                // DIB_RGB_COLORS
+    PutU32(body, rop);
+    body += Ints({cx, cy});
+    body += bmi;
+    body += bits;
+    return Raw(81, body);
+}
+
+TOruEmfBuilder& TOruEmfBuilder::ExtTextOutW(int32_t x, int32_t y, const std::u16string& text, bool withDx)
+{
+    const uint32_t count = static_cast<uint32_t>(text.size());
+    const uint32_t stringOffset = 76;
+    const uint32_t stringBytes = (count * 2 + 3) & ~3u;
+    std::string body;
+    PutRect(body, TOruEmfRect{x, y, x + 10 * static_cast<int32_t>(count), y + 12});
+    PutU32(body, 1);                    // GM_COMPATIBLE
+    PutF32(body, 1);
+    PutF32(body, 1);
+    body += Ints({x, y});
+    PutU32(body, count);
+    PutU32(body, stringOffset);
+    PutU32(body, 0);                    // options
+    PutRect(body, TOruEmfRect{});
+    PutU32(body, withDx ? stringOffset + stringBytes : 0);
+    std::string chars;
+    for (const char16_t ch : text)
+        PutU16(chars, static_cast<uint16_t>(ch));
+    chars.resize(stringBytes, '\0');
+    body += chars;
+    if (withDx)
+        for (uint32_t i = 0; i < count; ++i)
+            PutI32(body, 10);
+    return Raw(84, body);
+}
+
+TOruEmfBuilder& TOruEmfBuilder::Comment(const std::string& data)
+{
+    std::string body;
+    PutU32(body, static_cast<uint32_t>(data.size()));
+    body += data;
+    while (body.size() % 4)
+        body += '\0';
+    return Raw(70, body);
+}
+
+TOruEmfBuilder& TOruEmfBuilder::Eof()
+{
+    return Raw(EMR_EOF, Ints({0, 16, 20}));
+}
