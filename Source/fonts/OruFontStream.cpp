@@ -1,0 +1,162 @@
+// Font files and font descriptors: one file stream per font name, shared by its charsets.
+#include "fonts/OruFontStream.h"
+
+#include "common/OruNumbers.h"
+#include "pdf/OruPdfDevice.h"
+#include "platform/OruFontServices.h"
+
+namespace
+{
+std::string UpperTrimmed(const std::string& text)
+{
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && static_cast<uint8_t>(text[begin]) <= 32)
+        ++begin;
+    while (end > begin && static_cast<uint8_t>(text[end - 1]) <= 32)
+        --end;
+    std::string key = text.substr(begin, end - begin);
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return key;
+}
+
+std::string HexString(const std::string& bytes)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out = "<";
+    for (const char c : bytes)
+    {
+        out += kDigits[static_cast<uint8_t>(c) >> 4];
+        out += kDigits[static_cast<uint8_t>(c) & 15];
+    }
+    return out + ">";
+}
+}
+
+const TOruCJKFont& OruCJKFont(uint8_t kind)
+{
+    static const TOruCJKFont kFonts[] = {
+        {"HeiseiMin-W3", "90msp-RKSJ-H", "Japan1", 2, 128},
+        {"HYSMyeongJo-Medium", "KSCms-UHC-H", "Korea1", 1, 129},
+        {"AdobeSongStd-Light-Acro", "GBK-EUC-H", "GB1", 2, 134},
+        {"AdobeMingStd-Light-Acro", "ETenms-B5-H", "CNS1", 0, 136},
+    };
+    return kFonts[(kind >= 1 && kind <= 4) ? kind - 1 : 0];
+}
+
+void TOruPDFFontStream::MarkCode(int32_t code, bool useByteMap)
+{
+    if (FReader)
+        FReader->MarkCode(code, useByteMap);
+}
+
+void TOruPDFFontStream::WriteStream()
+{
+    // A file that was never read has nothing to write and nothing refers to it.
+    if (!FEmbed || FFontFile.empty())
+        return;
+    FData.clear();
+    if (!FReader || FWholeFile || !OruSubsetTrueType(FFontFile, FData, FReader->FUsed))
+        FData = FFontFile;
+    FLength1 = static_cast<int32_t>(FData.size());
+    TOruPDFStream::WriteStream();
+}
+
+TOruFontDescriptor::~TOruFontDescriptor() = default;
+
+std::string TOruFontDescriptor::BaseFontName() const
+{
+    if (FEmbedded && !FWholeFile && FFontStream)
+        return "KORVAN+" + FFontName;
+    return FFontName;
+}
+
+std::string TOruFontDescriptor::GetAsString()
+{
+    // A subset of blanks only draws nothing: the file stays out of the font.
+    if (Device && Device->FFontEmbedding == 5 && FEmbedded && !FWholeFile && FFontStream && FFontStream->FReader &&
+        !FFontStream->FReader->FHasVisibleChars)
+        FEmbedded = false;
+    std::string text = "/Type/FontDescriptor\n/FontName/" + BaseFontName() + "\n" +
+                       "/Ascent " + IntToStr(FAscent) + "\n" +
+                       "/CapHeight " + IntToStr(FCapHeight) + "\n" +
+                       "/Descent " + IntToStr(FDescent) + "\n" +
+                       "/Flags " + IntToStr(FFlags) + "\n" +
+                       "/FontBBox [" + IntToStr(FBBox[0]) + " " + IntToStr(FBBox[3]) + " " + IntToStr(FBBox[2]) +
+                       " " + IntToStr(FBBox[1]) + "]" + "\n" +
+                       // The platform gives tenths of a degree; the PDF key takes degrees.
+                       "/ItalicAngle " + IntToStr(RoundEven(FItalicAngle / 10.0)) + "\n" +
+                       "/StemV " + IntToStr(FStemV) + "\n" +
+                       "/AvgWidth " + IntToStr(FAvgWidth) + "\n" +
+                       "/Leading " + IntToStr(FLeading) + "\n" +
+                       "/MaxWidth " + IntToStr(FMaxWidth) + "\n" +
+                       "/XHeight " + IntToStr(FXHeight);
+    if (FCJKKind != 0)
+    {
+        if (FFontStream)
+            FFontStream->FEmbed = false;
+        FEmbedded = false;
+    }
+    else if (FEmbedded && FFontStream && FFontStream->FEmbed && !FFontStream->FFontFile.empty())
+        text += "\n/FontFile2 " + FFontStream->GetReference();
+    return text;
+}
+
+void TOruFontDescriptor::SetupCID(uint8_t kind, const std::string& suffix, int32_t charset)
+{
+    if (kind == 0 || FCJKKind != 0)
+        return;
+    const TOruCJKFont& cjk = OruCJKFont(kind);
+    FCJKKind = kind;
+    GetObjectNumber();
+    FFontName = cjk.BaseFont + suffix;
+    FSystemInfo = std::make_unique<TOruPDFName>(Device);
+    FSystemInfo->GetObjectNumber();
+    FSystemInfo->FName = "Registry " + HexString(FSystemInfo->EncryptText("Adobe")) + " /Ordering " +
+                         HexString(FSystemInfo->EncryptText(cjk.Ordering)) + " /Supplement " +
+                         IntToStr(cjk.Supplement);
+    FDescendant = std::make_unique<TOruPDFName>(Device);
+    FDescendant->FName = "Type/Font\n/Subtype/CIDFontType2\n/BaseFont/" + FFontName + "\n" + "/WinCharSet " +
+                         IntToStr(charset) + "\n" + "/CIDSystemInfo " + FSystemInfo->GetReference() + "\n" +
+                         "/FontDescriptor " + GetReference() + " ";
+}
+
+bool TOruFontDescriptor::AcquireFontStream(bool embedded, TOruRealisedFont& face)
+{
+    const std::string key = UpperTrimmed(FFontName);
+    TOruPDFFontStream* found = nullptr;
+    for (const auto& stream : Device->FFontStreams)
+    {
+        auto* fontStream = dynamic_cast<TOruPDFFontStream*>(stream.get());
+        if (fontStream && !fontStream->FKey.empty() && fontStream->FKey == key)
+            found = fontStream;             // the last match wins
+    }
+    if (found)
+    {
+        if (embedded)
+            found->FEmbed = true;
+        FFontStream = found;
+        return true;
+    }
+    auto created = std::make_unique<TOruPDFFontStream>(Device);
+    TOruPDFFontStream& stream = *created;
+    Device->FFontStreams.push_back(std::move(created));
+    stream.FEmbed = embedded;
+    stream.FWholeFile = FWholeFile;
+    stream.FDescriptor = this;
+    FFontStream = &stream;
+    if (!embedded)
+        return true;
+    if (face.FontDataSize() == 0)
+        return false;
+    if (Device->FReportFontEmbedding)
+        Device->HostMessage(10, FFontName);
+    stream.FFontFile = face.FontData();
+    if (stream.FFontFile.empty())
+        return false;
+    stream.FReader = TOru_TTF_CMAP::Load(stream.FFontFile);
+    stream.FKey = key;
+    return true;
+}

@@ -1,0 +1,617 @@
+// Font resources: a logical font (face, charset, style) becomes a /Fn font of the document.
+#include "fonts/OruPdfFont.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/OruError.h"
+#include "common/OruNumbers.h"
+#include "fonts/OruEncodings.h"
+#include "fonts/OruFontStream.h"
+#include "pdf/OruPdfDevice.h"
+#include "pdf/OruPdfDocument.h"
+#include "platform/OruCodePages.h"
+#include "platform/OruFontServices.h"
+#include "platform/OruPlatform.h"
+
+namespace
+{
+char UpperChar(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+bool SameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (UpperChar(a[i]) != UpperChar(b[i]))
+            return false;
+    return true;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && static_cast<uint8_t>(text[begin]) <= 32)
+        ++begin;
+    while (end > begin && static_cast<uint8_t>(text[end - 1]) <= 32)
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+std::string Replaced(const std::string& text, char from, const std::string& to)
+{
+    std::string out;
+    for (const char c : text)
+    {
+        if (c == from)
+            out += to;
+        else
+            out += c;
+    }
+    return out;
+}
+
+uint8_t CJKKindOf(int32_t charset)
+{
+    switch (charset)
+    {
+    case 128: return 1;
+    case 129: return 2;
+    case 134: return 3;
+    case 136: return 4;
+    default: return 0;
+    }
+}
+
+const char* StyleSuffix(uint8_t style)
+{
+    switch (style & 3)
+    {
+    case 3: return "-BoldItalic";
+    case 1: return "-Bold";
+    case 2: return "-Italic";
+    default: return "";
+    }
+}
+
+// Nearest with halves away from zero, for widths from font units.
+int32_t RoundHalfUp(long double value)
+{
+    return static_cast<int32_t>(value < 0 ? -std::floor(-value + 0.5L) : std::floor(value + 0.5L));
+}
+
+std::string StandardFontName(const std::string& pdfName, uint8_t style)
+{
+    static const char* const kOblique[] = {"", "-Bold", "-Oblique", "-BoldOblique"};
+    static const char* const kTimes[] = {"Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"};
+    const std::string lower = Lower(pdfName);
+    if (lower.find("courier") != std::string::npos)
+        return std::string("Courier") + kOblique[style & 3];
+    if (lower.find("times") != std::string::npos)
+        return kTimes[style & 3];
+    if (lower == "symbol")
+        return "Symbol";
+    if (lower == "zapfdingbats" || lower == "wingdings")
+        return "ZapfDingbats";
+    return std::string("Helvetica") + kOblique[style & 3];
+}
+
+bool InList(const std::vector<std::string>& list, const std::string& face)
+{
+    return std::any_of(list.begin(), list.end(), [&](const std::string& entry) { return SameText(entry, face); });
+}
+}
+
+int32_t CodePageOfCharset(int32_t charset)
+{
+    switch (charset)
+    {
+    case 128: return 932;
+    case 129: return 949;
+    case 134: return 936;
+    case 136: return 950;
+    case 238: return 1250;
+    case 204: return 1251;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    default: return 1252;
+    }
+}
+
+TOruPDFFont::TOruPDFFont(TOruPDFDevice* device, TOruCodePages& codePages)
+    : TOruPDFName(device), FCodePages(codePages)
+{
+}
+
+TOruPDFFont::~TOruPDFFont() = default;
+
+std::string TOruPDFFont::GetEntry()
+{
+    return "/F" + IntToStr(FFontNumber) + " " + GetReference();
+}
+
+void TOruPDFFont::WriteObject()
+{
+    TOruPDFDevice& device = *Device;
+    if (FWidths)
+        FWidths->WriteObject();
+    if (FDescriptor)
+    {
+        if (FDescriptor->FSystemInfo)
+            FDescriptor->FSystemInfo->WriteObject();
+        if (FDescriptor->FDescendant)
+            FDescriptor->FDescendant->WriteObject();
+        FDescriptor->WriteObject();
+    }
+    MarkWritten();
+    device.WriteLine(GetObjectHeader());
+    const std::string body = GetAsString();
+    if (!body.empty() && body.back() == '\n')
+        device.WriteText(body);
+    else
+        device.WriteLine(body);
+    if (!FDescriptor || FDescriptor->FCJKKind == 0)
+    {
+        if (!FIsStandard)
+        {
+            device.WriteLine("/FirstChar " + IntToStr(FFirstChar));
+            device.WriteLine("/LastChar " + IntToStr(FLastChar));
+        }
+        if (FWidths)
+            device.WriteLine("/Widths " + FWidths->GetReference());
+        if (FDescriptor)
+            device.WriteLine("/FontDescriptor " + FDescriptor->GetReference());
+    }
+    device.WriteLine(">> \rendobj");
+    FWidths.reset();
+}
+
+bool TOruPDFFont::Parsed() const
+{
+    return FDescriptor && FDescriptor->HasParsedFile();
+}
+
+void TOruPDFFont::LoadMetrics(TOruPlatform& platform, std::string& face, std::string& pdfName)
+{
+    TOruPDFDevice& device = *Device;
+    const bool bold = (FStyle & 1) != 0;
+    const bool italic = (FStyle & 2) != 0;
+
+    // A face is realised once per document and style; the charsets share it.
+    FRealisedKey = Lower(face) + (bold ? "|b" : "|") + (italic ? "i" : "");
+    FFace = nullptr;
+    FOwnedFace.reset();
+    for (const auto& item : FResource->FFonts)
+    {
+        auto* other = dynamic_cast<TOruPDFFont*>(item.get());
+        if (other && other != this && other->FFace && other->FRealisedKey == FRealisedKey)
+        {
+            FFace = other->FFace;
+            break;
+        }
+    }
+    if (!FFace)
+    {
+        FOwnedFace = platform.Fonts.Realise(face, bold, italic);
+        FFace = FOwnedFace.get();
+    }
+    TOruOutlineMetrics m;
+    if (!FFace || !FFace->GetOutlineMetrics(m))
+    {
+        FFace = nullptr;
+        FOwnedFace.reset();
+        throw TOruError("Cannot load font data  (dc=0 font=0 font=" + face + ")!");
+    }
+    FActualCharset = m.tmCharSet;
+
+    FFirstChar = m.tmFirstChar;
+    FLastChar = std::min<int32_t>(m.tmLastChar, 255);
+    std::vector<int32_t> widths(257, m.tmAveCharWidth);
+    if (!FFace->GetCharWidths(static_cast<uint32_t>(FFirstChar), static_cast<uint32_t>(FLastChar),
+                              static_cast<uint32_t>(FCodePage), widths.data()))
+        throw TOruError("Cannot load font widths!");
+
+    FDescriptor = std::make_unique<TOruFontDescriptor>(Device);
+    TOruFontDescriptor& d = *FDescriptor;
+    static const char* const kStyleNames[] = {"", ",Bold", ",Italic", ",BoldItalic"};
+    d.FFontName = pdfName + kStyleNames[FStyle & 3];
+    if (!d.FFontName.empty())
+        d.FFontName[0] = UpperChar(d.FFontName[0]);
+    d.FAscent = m.otmAscent;
+    d.FHeight = m.tmHeight;
+    d.FTmAscent = m.tmAscent;
+    d.FCapHeight = m.otmsCapEmHeight != 0 ? m.otmsCapEmHeight : 500;
+    d.FDescent = m.otmDescent;
+    d.FBBox[0] = m.otmrcFontBoxLeft;
+    d.FBBox[1] = m.otmrcFontBoxTop;
+    d.FBBox[2] = m.otmrcFontBoxRight;
+    d.FBBox[3] = m.otmrcFontBoxBottom;
+    d.FItalicAngle = m.otmItalicAngle;
+    d.FAvgWidth = m.tmAveCharWidth;
+    d.FLeading = m.tmInternalLeading + m.tmExternalLeading;
+    d.FXHeight = m.otmsXHeight;
+
+    const bool symbolic = m.tmCharSet == 2 || SameText(face, "Webdings") || SameText(face, "Wingdings") ||
+                          SameText(face, "Symbol");
+    d.FFlags = symbolic ? 6 : 32;
+
+    FWidths = std::make_unique<TOruPDFNumArray>(Device);
+    for (int32_t k = FFirstChar; k <= FLastChar + 1; ++k)
+        FWidths->Add(widths[static_cast<size_t>(k - FFirstChar)]);
+
+    bool excluded = false;
+    if (!device.FEmbedOnlyFonts.empty() && !Trimmed(device.FEmbedOnlyFonts.front()).empty())
+        excluded = !InList(device.FEmbedOnlyFonts, face);
+    else
+        excluded = InList(device.FNeverEmbedFonts, face);
+    const int32_t mode = device.FFontEmbedding;
+    bool embedded = false;
+    if (CJKKindOf(FCharset) != 0)
+        embedded = false;
+    else if (!excluded && (mode == 1 || mode == 4 || mode == 5))
+        embedded = true;
+    else if (mode == 2 && symbolic)
+        embedded = true;
+    d.FEmbedded = embedded;
+    d.FWholeFile = mode != 4 && mode != 5;
+
+    const bool read = d.AcquireFontStream(embedded, *FFace);
+
+    if (d.HasParsedFile())
+    {
+        const TOru_TTF_CMAP& reader = *d.FFontStream->FReader;
+        d.FCodeToGlyph.assign(258, 0);
+        if (symbolic && reader.FHasByteMap)
+        {
+            for (int32_t k = 1; k <= 255; ++k)
+                d.FCodeToGlyph[static_cast<size_t>(k)] = reader.FByteMap[k];
+        }
+        else
+        {
+            std::string bytes;
+            for (int32_t k = 1; k <= 255; ++k)
+                bytes.push_back(static_cast<char>(k));
+            std::u16string chars;
+            if (FCodePages.ToUnicode(static_cast<uint32_t>(FCodePage), bytes, chars) && chars.size() == 255)
+                for (int32_t k = 1; k <= 255; ++k)
+                {
+                    const int32_t glyph = reader.GlyphOf(chars[static_cast<size_t>(k - 1)]);
+                    d.FCodeToGlyph[static_cast<size_t>(k)] = glyph;
+                    std::vector<uint8_t>& used = d.FFontStream->FReader->FUsed;
+                    if (mode == 4 && !symbolic && static_cast<size_t>(glyph) < used.size())
+                        used[static_cast<size_t>(glyph)] = 1;
+                }
+        }
+        const int32_t unitsPerEm = reader.FUnitsPerEm > 0 ? reader.FUnitsPerEm : 2048;
+        for (int32_t k = FFirstChar; k <= FLastChar + 1; ++k)
+            (*FWidths)[static_cast<size_t>(k - FFirstChar)] =
+                RoundHalfUp(static_cast<long double>(reader.AdvanceOf(d.FCodeToGlyph[static_cast<size_t>(k)])) * 1000 /
+                            unitsPerEm);
+    }
+    if (!read)
+        device.HostMessage(5, d.FFontName);
+}
+
+int32_t TOruPDFFont::WidthOfByte(uint8_t b) const
+{
+    if (!FWidths || b < FFirstChar || b > FLastChar + 1)
+        return 0;
+    return FWidths->FNumbers.at(static_cast<size_t>(b - FFirstChar));
+}
+
+void TOruPDFFont::MarkUsedA(std::string_view text)
+{
+    if (!FDescriptor || !FDescriptor->FEmbedded || !Parsed())
+        return;
+    TOruPDFFontStream& stream = *FDescriptor->FFontStream;
+    if (FCharset == 2)
+    {
+        for (const char c : text)
+            stream.MarkCode(static_cast<uint8_t>(c), true);
+        return;
+    }
+    std::u16string chars;
+    if (FCodePages.ToUnicode(static_cast<uint32_t>(FCodePage), text, chars))
+        for (const char16_t c : chars)
+            stream.MarkCode(c, false);
+}
+
+void TOruPDFFont::MarkUsedW(std::u16string_view text)
+{
+    if (!FDescriptor || !FDescriptor->FEmbedded || !Parsed())
+        return;
+    for (const char16_t c : text)
+        FDescriptor->FFontStream->MarkCode(c, false);
+}
+
+long double TOruPDFFont::TextWidthA(std::string_view text, long double fontSize)
+{
+    long double width = 0;
+    if (Parsed())
+    {
+        const TOru_TTF_CMAP& reader = *FDescriptor->FFontStream->FReader;
+        for (const char c : text)
+            width += fontSize * reader.AdvanceOf(FDescriptor->FCodeToGlyph[static_cast<uint8_t>(c)]) / reader.FUnitsPerEm;
+        return width;
+    }
+    for (const char c : text)
+        width += fontSize * WidthOfByte(static_cast<uint8_t>(c)) / 1000;
+    return width;
+}
+
+long double TOruPDFFont::TextWidthW(std::u16string_view text, long double fontSize)
+{
+    if (Parsed())
+    {
+        const TOru_TTF_CMAP& reader = *FDescriptor->FFontStream->FReader;
+        long double width = 0;
+        for (const char16_t c : text)
+            width += fontSize * reader.AdvanceOf(reader.GlyphOf(c)) / reader.FUnitsPerEm;
+        return width;
+    }
+    return TextWidthA(UnicodeToFontText(text), fontSize);
+}
+
+bool TOruPDFFont::GetCharWidthsA(std::string_view text, long double scale, int32_t* widths, long double fontSize)
+{
+    if (Parsed())
+    {
+        const TOru_TTF_CMAP& reader = *FDescriptor->FFontStream->FReader;
+        for (size_t i = 0; i < text.size(); ++i)
+            widths[i] = RoundEven64(scale * (fontSize * reader.AdvanceOf(FDescriptor->FCodeToGlyph[static_cast<uint8_t>(text[i])]) /
+                                             reader.FUnitsPerEm));
+        return true;
+    }
+    if (!FWidths)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const uint8_t b = static_cast<uint8_t>(text[i]);
+        if (b >= FFirstChar && b <= FLastChar + 1)
+            widths[i] = RoundEven64(scale * (fontSize * WidthOfByte(b) / 1000));
+    }
+    return true;
+}
+
+bool TOruPDFFont::GetCharWidthsW(std::u16string_view text, long double scale, int32_t* widths, long double fontSize)
+{
+    if (Parsed())
+    {
+        const TOru_TTF_CMAP& reader = *FDescriptor->FFontStream->FReader;
+        for (size_t i = 0; i < text.size(); ++i)
+            widths[i] = RoundEven64(scale * (fontSize * reader.AdvanceOf(reader.GlyphOf(text[i])) / reader.FUnitsPerEm));
+        return true;
+    }
+    if (!FWidths)
+        return false;
+    const std::string bytes = UnicodeToFontText(text);
+    return GetCharWidthsA(std::string_view(bytes).substr(0, std::min(bytes.size(), text.size())), scale, widths, fontSize);
+}
+
+int32_t TOruPDFFont::GetFontAvgWidth() const
+{
+    return FDescriptor ? FDescriptor->FAvgWidth : 0;
+}
+
+void TOruPDFFont::GetFontExtents(long double fontSize, int32_t& ascent, int32_t& height) const
+{
+    if (!FDescriptor)
+    {
+        height = RoundEven64(fontSize);
+        ascent = RoundEven64(fontSize * 4 / 5);
+        return;
+    }
+    ascent = RoundEven64(fontSize * FDescriptor->FTmAscent / 1000);
+    height = RoundEven64(fontSize * FDescriptor->FHeight / 1000);
+}
+
+std::string TOruPDFFont::UnicodeToFontText(std::u16string_view text) const
+{
+    std::string bytes;
+    auto lowBytes = [&]() {
+        bytes.clear();
+        for (const char16_t c : text)
+            bytes.push_back(static_cast<char>(c & 0xFF));
+    };
+    if (FCharset == 2)
+    {
+        lowBytes();
+        return bytes;
+    }
+    bool usedDefault = false;
+    if (!FCodePages.FromUnicode(static_cast<uint32_t>(FCodePage), text, ' ', bytes, usedDefault))
+    {
+        // An unknown code page: the system's 8-bit conversion.
+        FCodePages.FromUnicode(1252, text, '?', bytes, usedDefault);
+        return bytes;
+    }
+    // Characters of the symbol area (U+F0xx) or plain Latin-1 stand for their low byte.
+    if (usedDefault &&
+        std::all_of(text.begin(), text.end(), [](char16_t c) { return (c >> 8) == 0 || (c >> 8) == 0xF0; }))
+        lowBytes();
+    return bytes;
+}
+
+TOruPDFFont* CurrentFont(TOruPDFResource& resource)
+{
+    return dynamic_cast<TOruPDFFont*>(resource.FCurrentFont);
+}
+
+int32_t AddFont(TOruPDFResource& resource, std::unique_ptr<TOruPDFFont> font)
+{
+    TOruPDFFont& added = *font;
+    resource.FFonts.push_back(std::move(font));
+    added.FFontNumber = static_cast<int32_t>(resource.FFonts.size());
+    return added.FFontNumber;
+}
+
+std::string EncodingFor(TOruPDFResource& resource, int32_t charset)
+{
+    if (charset == 2)
+        return "/WinAnsiEncoding";
+    for (const auto& item : resource.FEncodings)
+    {
+        auto* encoding = dynamic_cast<TOruEncodingVector*>(item.get());
+        if (encoding && encoding->FCharset == charset)
+            return encoding->GetReference();
+    }
+    auto encoding = std::make_unique<TOruEncodingVector>(resource.Device);
+    encoding->FCharset = charset;
+    encoding->FText = OruEncodingText(charset);
+    TOruEncodingVector& added = *encoding;
+    resource.FEncodings.push_back(std::move(encoding));
+    return added.GetReference();
+}
+
+int32_t FindOrAddFont(TOruPDFResource& resource, TOruPlatform& platform, std::string face, int32_t charset,
+                      uint8_t style)
+{
+    TOruPDFDevice& device = *resource.Device;
+    // 1. Substitution pairs of the host.
+    if (!device.FSubstitutedNames.empty())
+        for (const auto& entry : device.FSubstitutedNames)
+            if (SameText(entry.first, face))
+            {
+                face = device.FSubstituteNames.at(static_cast<size_t>(entry.second));
+                break;
+            }
+    // 2. and 3. Symbol faces.
+    resource.FCurrentFont = nullptr;
+    if (SameText(face, "Wingdings"))
+        face = "Wingdings";
+    else if (SameText(face, "Webdings"))
+        face = "Webdings";
+    if (SameText(face, "Symbol") || SameText(std::string_view(face).substr(0, 9), "Wingdings") ||
+        SameText(face, "Webdings"))
+        charset = 2;
+    // 4. to 6. Names of the same face.
+    if (face.size() > 2 && face.compare(face.size() - 3, 3, " CE") == 0)
+        face.erase(face.size() - 3);
+    const size_t paren = face.find('(');
+    if (paren != std::string::npos)
+        face = Trimmed(face.substr(0, paren));
+    if (SameText(face, "Times"))
+        face = "Times New Roman";
+    else if (SameText(face, "MS Sans Serif") || SameText(face, "Arial CE"))
+        face = "Arial";
+    else if (SameText(face, "Courier") || SameText(face, "System"))
+        face = "Courier New";
+    // 7. and 8.
+    const int32_t codePage = CodePageOfCharset(charset);
+    const uint8_t cjkKind = CJKKindOf(charset);
+    for (size_t i = 0; i < resource.FFonts.size(); ++i)
+    {
+        auto* font = dynamic_cast<TOruPDFFont*>(resource.FFonts[i].get());
+        if (font && font->FCharset == charset && font->FStyle == style &&
+            (SameText(font->FFaceName, face) || (!font->FReplacedFace.empty() && SameText(font->FReplacedFace, face))))
+        {
+            resource.FCurrentFont = font;
+            return static_cast<int32_t>(i + 1);
+        }
+    }
+    // 9.
+    if (SameText(face, "TimesNewRoman"))
+        face = "TimesNewRoman";
+    else if (SameText(face, "CourierNew"))
+        face = "CourierNew";
+    std::string pdfName = Replaced(face, ' ', "#20");
+
+    auto created = std::make_unique<TOruPDFFont>(&device, platform.CodePages);
+    TOruPDFFont& font = *created;
+    // The charset is kept for standard fonts too, so a second request finds them again.
+    font.FCharset = charset;
+    font.FStyle = style;
+    font.FCodePage = codePage;
+    font.FResource = &resource;
+    if (device.FFontEmbedding == 3)
+    {
+        // 10. Standard Type 1 fonts only.
+        font.FName = "Type/Font/Subtype/Type1/Name/F" + IntToStr(static_cast<int64_t>(resource.FFonts.size()) + 1) +
+                     "/BaseFont/" + StandardFontName(pdfName, style) + "\n" + "/Encoding/WinAnsiEncoding";
+        font.FIsStandard = 1;
+    }
+    else
+    {
+        // 11. A TrueType or CJK font, Arial when the face cannot be realised.
+        const std::string suffix = StyleSuffix(style);
+        try
+        {
+            font.LoadMetrics(platform, face, pdfName);
+        }
+        catch (const TOruError&)
+        {
+            const std::string asked = face;
+            face = "Arial";
+            pdfName = "Arial";
+            try
+            {
+                font.LoadMetrics(platform, face, pdfName);
+            }
+            catch (const TOruError&)
+            {
+                device.HostMessage(5, asked + " replacement was not possibel!");
+                throw;
+            }
+            device.HostMessage(5, asked + " has been replaced with \"Arial\"");
+            font.FReplacedFace = asked;
+        }
+        pdfName += suffix;
+        font.FDescriptor->SetupCID(cjkKind, suffix, charset);
+        // 12. The dictionary.
+        if (cjkKind != 0)
+        {
+            const TOruCJKFont& cjk = OruCJKFont(cjkKind);
+            font.FName = std::string("Type/Font\n/Subtype/Type0\n/BaseFont/") + cjk.BaseFont + suffix + "\n" +
+                         "/Encoding /" + cjk.CMap + "\n" + "/DescendantFonts[" +
+                         font.FDescriptor->FDescendant->GetReference() + "]" + "\n";
+        }
+        else
+            font.FName = "Type/Font\n/Subtype/TrueType\n/BaseFont/" + font.FDescriptor->BaseFontName() + "\n" +
+                         "/Encoding " + EncodingFor(resource, charset) + "\n";
+    }
+    // 13.
+    font.FFaceName = face;
+    font.FStyle = style;
+    const int32_t number = AddFont(resource, std::move(created));
+    resource.FCurrentFont = &font;
+    return number;
+}
+
+int32_t FontSubstitutionAction(TOruPDFDevice& device, int32_t data, const char* text)
+{
+    if (data != 101 || text == nullptr)
+        return 0;
+    const std::string pair = text;
+    const size_t equals = pair.find('=');
+    if (equals == std::string::npos)
+        return -1;
+    const std::string name = pair.substr(0, equals);
+    device.FSubstituteNames.push_back(pair.substr(equals + 1));
+    const int32_t index = static_cast<int32_t>(device.FSubstituteNames.size() - 1);
+    auto& names = device.FSubstitutedNames;
+    // Sorted without regard to case; naming a face again points it at the new replacement.
+    const auto less = [](const std::pair<std::string, int32_t>& entry, const std::string& key) {
+        return Lower(entry.first) < Lower(key);
+    };
+    const auto at = std::lower_bound(names.begin(), names.end(), name, less);
+    if (at != names.end() && SameText(at->first, name))
+        at->second = index;
+    else
+        names.insert(at, {name, index});
+    return -1;
+}

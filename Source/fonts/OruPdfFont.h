@@ -1,0 +1,108 @@
+// Font resources: a logical font (face, charset, style) becomes a /Fn font of the document.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "pdf/OruPdfObjects.h"
+
+class TOruCodePages;
+class TOruFontDescriptor;
+class TOruPDFResource;
+class TOruRealisedFont;
+struct TOruPlatform;
+
+// Windows character set to Windows code page.
+int32_t CodePageOfCharset(int32_t charset);
+
+// One encoding object per charset, shared by the fonts of that charset.
+class TOruEncodingVector : public TOruCustomPDFType
+{
+public:
+    using TOruCustomPDFType::TOruCustomPDFType;
+    std::string GetAsString() override { return FText; }
+
+    int32_t FCharset = 0;
+    std::string FText;
+
+protected:
+    const char* ClassName() const override { return "TOruEncodingVector"; }
+};
+
+// The name value holds the body of the font dictionary.
+class TOruPDFFont : public TOruPDFName
+{
+public:
+    TOruPDFFont(TOruPDFDevice* device, TOruCodePages& codePages);
+    ~TOruPDFFont() override;
+
+    std::string GetEntry() override;
+    void WriteObject() override;
+
+    // Realises the face and fills widths and descriptor; raises when the face cannot be
+    // realised or measured. The realised face is shared with earlier fonts of the same
+    // face and style.
+    void LoadMetrics(TOruPlatform& platform, std::string& face, std::string& pdfName);
+
+    // Used characters for the subset of an embedded font.
+    void MarkUsedA(std::string_view text);
+    void MarkUsedW(std::u16string_view text);
+
+    // Width questions of text output, at the given font size.
+    long double TextWidthA(std::string_view text, long double fontSize);
+    long double TextWidthW(std::u16string_view text, long double fontSize);
+    bool GetCharWidthsA(std::string_view text, long double scale, int32_t* widths, long double fontSize);
+    bool GetCharWidthsW(std::u16string_view text, long double scale, int32_t* widths, long double fontSize);
+    int32_t GetFontAvgWidth() const;
+    // Ascent and line height at a size; without a descriptor the size and four fifths of it.
+    void GetFontExtents(long double fontSize, int32_t& ascent, int32_t& height) const;
+    bool IsStandardFont() const { return FIsStandard != 0; }
+    // The bytes that show a UTF-16 text in this font.
+    std::string UnicodeToFontText(std::u16string_view text) const;
+
+    std::string FFaceName;
+    std::string FReplacedFace;
+    uint8_t FIsStandard = 0;
+    uint8_t FStyle = 0;
+    int32_t FCharset = 0;
+    int32_t FActualCharset = 0;
+    int32_t FCodePage = 1252;
+    int32_t FFontNumber = 0;
+    int32_t FFirstChar = 0;
+    int32_t FLastChar = 0;
+    std::unique_ptr<TOruPDFNumArray> FWidths;
+    std::unique_ptr<TOruFontDescriptor> FDescriptor;
+    TOruPDFResource* FResource = nullptr;
+
+    // The realised face: owned by the first font of a face and style, borrowed by the others.
+    std::string FRealisedKey;
+    std::unique_ptr<TOruRealisedFont> FOwnedFace;
+    TOruRealisedFont* FFace = nullptr;
+
+protected:
+    const char* ClassName() const override { return "TOruPDFFont"; }
+
+private:
+    int32_t WidthOfByte(uint8_t b) const;
+    bool Parsed() const;
+
+    TOruCodePages& FCodePages;
+};
+
+// Turns a logical font into the number n of its /Fn resource, loading it on first use, and
+// makes it the resource's current font. Raises only when neither the face nor the Arial
+// replacement can be realised.
+int32_t FindOrAddFont(TOruPDFResource& resource, TOruPlatform& platform, std::string face, int32_t charset,
+                      uint8_t style);
+// The resource's current font, or null.
+TOruPDFFont* CurrentFont(TOruPDFResource& resource);
+// Appends to the font list; the new count is the font's number.
+int32_t AddFont(TOruPDFResource& resource, std::unique_ptr<TOruPDFFont> font);
+// The value written after /Encoding for a charset.
+std::string EncodingFor(TOruPDFResource& resource, int32_t charset);
+
+// Font substitution (action 4548 with data 101): "name=replacement" makes later text in the
+// named face use the replacement. Returns the action's result: -1 with data 101 and a text.
+int32_t FontSubstitutionAction(TOruPDFDevice& device, int32_t data, const char* text);

@@ -1,0 +1,47 @@
+// Parsed view of a TrueType file: character to glyph maps, advances and used-glyph marks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class TOru_TTF_CMAP
+{
+public:
+    // Parses the file; null when it is unusable (no format 4 or format 0 map, a map offset
+    // outside the file) or when any table runs past the end of the file. The reader does not
+    // own the bytes: the caller keeps them alive as long as the reader.
+    static std::unique_ptr<TOru_TTF_CMAP> Load(std::string_view file);
+
+    // Glyph index of a Unicode value (a byte code through the byte map as the last resort);
+    // 0 when the font has no glyph for it.
+    int32_t GlyphOf(int32_t code) const;
+
+    // Records a used character for subsetting. With useByteMap, a code below 256 goes through
+    // the byte map when the font has one.
+    void MarkCode(int32_t code, bool useByteMap);
+
+    // Advance of a glyph in font units; 0 for an index outside the font.
+    int32_t AdvanceOf(int32_t glyph) const;
+
+    bool FHasByteMap = false;
+    int32_t FSegCount = 0;
+    std::vector<uint16_t> FEndCodes;
+    std::vector<uint16_t> FStartCodes;
+    std::vector<int32_t> FIdDeltas;
+    std::vector<uint16_t> FIdRangeOffsets;
+    std::vector<uint16_t> FGlyphIds;
+    uint8_t FByteMap[256] = {};
+    int32_t FUnitsPerEm = 2048;
+    bool FUnusable = false;
+    int32_t FNumGlyphs = 0;
+    bool FHasVisibleChars = false;
+    std::vector<uint8_t> FUsed;
+    std::vector<int32_t> FAdvances;
+
+private:
+    TOru_TTF_CMAP() = default;
+    void Parse(std::string_view file);
+    int32_t Format4Glyph(int32_t code) const;
+};

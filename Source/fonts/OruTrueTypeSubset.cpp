@@ -1,0 +1,164 @@
+// Subsets of TrueType files: unused glyph outlines are dropped, glyph numbers stay.
+#include <string>
+#include <vector>
+
+#include "common/OruByteReader.h"
+#include "common/OruError.h"
+#include "fonts/OruFontStream.h"
+
+namespace
+{
+struct TTableRecord
+{
+    std::string Tag;
+    uint32_t Checksum;
+    uint32_t Offset;
+    uint32_t Length;
+};
+
+void Put16(std::string& s, size_t at, uint32_t v)
+{
+    s[at] = static_cast<char>((v >> 8) & 0xFF);
+    s[at + 1] = static_cast<char>(v & 0xFF);
+}
+
+void Put32(std::string& s, size_t at, uint32_t v)
+{
+    Put16(s, at, v >> 16);
+    Put16(s, at + 2, v & 0xFFFF);
+}
+
+// Marks the components of the used composite glyphs. Walking upwards, a component with a
+// higher number than its parent is examined in its own turn, so nested composites are kept.
+void MarkComponents(const TOruByteReader& glyf, const std::vector<uint32_t>& loca, std::vector<uint8_t>& used)
+{
+    const size_t numGlyphs = loca.size() - 1;
+    for (size_t i = 0; i < numGlyphs && i < used.size(); ++i)
+    {
+        if (!used[i] || loca[i + 1] <= loca[i])
+            continue;
+        TOruByteReader glyph = glyf.Window(loca[i], loca[i + 1] - loca[i]);
+        if (glyph.U16BE() != 0xFFFF)
+            continue;
+        glyph.Seek(10);
+        uint16_t flags = 0;
+        do
+        {
+            flags = glyph.U16BE();
+            const uint16_t component = glyph.U16BE();
+            if (component < numGlyphs && component < used.size())
+                used[component] = 1;
+            glyph.Skip((flags & 0x0001) ? 4 : 2);
+            if (flags & 0x0008)
+                glyph.Skip(2);
+            else if (flags & 0x0040)
+                glyph.Skip(4);
+            else if (flags & 0x0080)
+                glyph.Skip(8);
+        } while (flags & 0x0020);
+    }
+}
+}
+
+bool OruSubsetTrueType(const std::string& source, std::string& output, std::vector<uint8_t> used)
+{
+    output.clear();
+    try
+    {
+        const TOruByteReader file(source);
+        TOruByteReader header = file.Window(0, 12);
+        if (header.U16BE() != 1 || header.U16BE() != 0)
+            return false;
+        const uint16_t numTables = header.U16BE();
+        TOruByteReader directory = file.Window(12, static_cast<size_t>(numTables) * 16);
+        std::vector<TTableRecord> records;
+        const TTableRecord* head = nullptr;
+        const TTableRecord* maxp = nullptr;
+        const TTableRecord* loca = nullptr;
+        const TTableRecord* glyf = nullptr;
+        records.reserve(numTables);
+        for (uint16_t t = 0; t < numTables; ++t)
+        {
+            TTableRecord r;
+            r.Tag = std::string(directory.Bytes(4));
+            r.Checksum = directory.U32BE();
+            r.Offset = directory.U32BE();
+            r.Length = directory.U32BE();
+            file.Window(r.Offset, r.Length);    // every table lies inside the file
+            records.push_back(r);
+        }
+        for (const TTableRecord& r : records)
+        {
+            const TTableRecord** slot = r.Tag == "head" ? &head : r.Tag == "maxp" ? &maxp
+                                      : r.Tag == "loca" ? &loca : r.Tag == "glyf" ? &glyf : nullptr;
+            if (slot && !*slot)
+                *slot = &r;
+        }
+        if (!head || !maxp)
+            return false;
+        const bool longOffsets = file.Window(head->Offset, 52).From(51).U8() != 0;
+        const uint16_t numGlyphs = file.Window(maxp->Offset, 6).From(4).U16BE();
+
+        // Glyph data and the rewritten location table are built first, so the file's table
+        // order does not matter.
+        std::string newGlyf;
+        std::string newLoca;
+        if (loca && glyf)
+        {
+            TOruByteReader locaTable = file.Window(loca->Offset, loca->Length);
+            std::vector<uint32_t> offsets(static_cast<size_t>(numGlyphs) + 1);
+            for (uint32_t& o : offsets)
+                o = longOffsets ? locaTable.U32BE() : 2u * locaTable.U16BE();
+            const TOruByteReader glyfTable = file.Window(glyf->Offset, glyf->Length);
+            MarkComponents(glyfTable, offsets, used);
+            newLoca = std::string(file.Window(loca->Offset, loca->Length).Bytes(loca->Length));
+            uint32_t running = 0;
+            for (size_t i = 0; i <= numGlyphs; ++i)
+            {
+                if (longOffsets)
+                    Put32(newLoca, i * 4, running);
+                else
+                    Put16(newLoca, i * 2, running / 2);
+                if (i == numGlyphs)
+                    break;
+                if (offsets[i + 1] < offsets[i])
+                    return false;
+                const uint32_t length = offsets[i + 1] - offsets[i];
+                if (i < used.size() && used[i] && length > 0)
+                {
+                    newGlyf += glyfTable.Window(offsets[i], length).Bytes(length);
+                    running += length;
+                }
+            }
+        }
+
+        output = std::string(file.Window(0, 12).Bytes(12));
+        output.append(static_cast<size_t>(numTables) * 16, '\0');
+        size_t entry = 12;
+        for (const TTableRecord& r : records)
+        {
+            output.append((4 - output.size() % 4) % 4, '\0');
+            const size_t offset = output.size();
+            if (&r == glyf && loca)
+                output += newGlyf;
+            else if (&r == loca && glyf)
+                output += newLoca;
+            else
+                output += file.Window(r.Offset, r.Length).Bytes(r.Length);
+            const size_t length = output.size() - offset;
+            if (length == 0)
+                continue;
+            output.replace(entry, 4, r.Tag);
+            Put32(output, entry + 4, r.Checksum);
+            Put32(output, entry + 8, static_cast<uint32_t>(offset));
+            Put32(output, entry + 12, static_cast<uint32_t>(length));
+            entry += 16;
+        }
+        return true;
+    }
+    catch (const TOruError&)
+    {
+        output.clear();
+        return false;       // a damaged file is embedded whole
+    }
+}
