@@ -114,24 +114,7 @@ bool InList(const std::vector<std::string>& list, const std::string& face)
 }
 }
 
-int32_t CodePageOfCharset(int32_t charset)
-{
-    switch (charset)
-    {
-    case 128: return 932;
-    case 129: return 949;
-    case 134: return 936;
-    case 136: return 950;
-    case 238: return 1250;
-    case 204: return 1251;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    default: return 1252;
-    }
-}
+// CodePageOfCharset is the work buffer's (content layer); the declaration in the header matches it.
 
 TOruPDFFont::TOruPDFFont(TOruPDFDevice* device, TOruCodePages& codePages)
     : TOruPDFName(device), FCodePages(codePages)
