@@ -17,7 +17,7 @@ public:
 
     // A link over the rectangle (points) of the current page; "No page active!" without one.
     void AddLinkArea(int32_t x, int32_t y, int32_t width, int32_t height, const std::string& target,
-                     const std::string* action);
+                     const std::string* action) override;
     // A named destination at (x, y) points of the current page.
     void AddDestName(const std::string& name, int32_t x, int32_t y);
 };

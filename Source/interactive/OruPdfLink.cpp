@@ -93,8 +93,8 @@ TOruPDFLink& AddLink(TOruPDFPage& page, int64_t left, int64_t top, int64_t right
         if (hash != std::string::npos)
             body += "/A << /Type/Action/S/GoToR/F (" + text(rest.substr(0, hash)) + ") /D [" +
                     IntToStr(PageNumberOf(rest.substr(hash + 1))) + "/XYZ 0 0 null] >>";
-        else
-            body += "/A << /Type/Action/S/GoToR/F (" + text(rest) + ") >>";
+        else    // a remote go-to needs a destination: the first page of that file
+            body += "/A << /Type/Action/S/GoToR/F (" + text(rest) + ") /D [0/XYZ 0 0 null] >>";
     }
     else
         link.FTargetName = target;

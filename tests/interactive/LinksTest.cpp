@@ -51,7 +51,7 @@ TEST(Links, ActionOfEachTargetKind)
         {"launch", "launch://notes.txt", "", "/A << /Type/Action/S/Launch/F (notes.txt) >>"},
         {"other file at page 3", "GoToR://other.pdf#3", "", "/A << /Type/Action/S/GoToR/F (other.pdf) /D [3/XYZ 0 0 null] >>"},
         {"other file, no page number", "GoToR://other.pdf#x", "", "/A << /Type/Action/S/GoToR/F (other.pdf) /D [0/XYZ 0 0 null] >>"},
-        {"other file without page", "GoToR://other.pdf", "", "/A << /Type/Action/S/GoToR/F (other.pdf) >>"},
+        {"other file without page: its first", "GoToR://other.pdf", "", "/A << /Type/Action/S/GoToR/F (other.pdf) /D [0/XYZ 0 0 null] >>"},
         {"action text wins", "http://ignored", "/S/Named/N/NextPage", "/A << /S/Named/N/NextPage >>"},
     };
     for (const auto& c : kCases)
@@ -67,7 +67,9 @@ TEST(Links, ActionOfEachTargetKind)
         EXPECT_TRUE(link.FTargetName.empty());
         device.EndPage();
         device.EndDoc();
-        CheckedFile(t, "link.pdf");
+        const std::string path = CheckedFile(t, "link.pdf");
+        // poppler reads every action (it fails on a remote go-to without destination).
+        EXPECT_EQ(RunCommand("pdfinfo -url '" + path + "' >/dev/null 2>&1; echo $?").Output, "0\n");
     }
 }
 
