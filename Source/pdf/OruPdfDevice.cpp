@@ -221,6 +221,9 @@ void TOruPDFDevice::StartPage(int32_t width, int32_t height, int32_t xRes, int32
         FPageHeight = MulDiv(height, 72, yRes);
     FXRes = xRes;
     FYRes = yRes;
+    // Drawing is placed from the top of this page.
+    FDCStack.FPageHeight = FPageHeight;
+    FDCStack.MarkDirty();
     // TODO: hand the page origin (0, FPageHeight) and the resolution to the
     // device-context state stack once the metafile layer has it, and prepare the
     // page thumbnail (landscape for rotations 1, 90 and 270) once images exist.

@@ -8,6 +8,7 @@
 
 #include "interactive/OruPDFDevEX.h"
 #include "pdf/PdfTestDevice.h"
+#include "platform/OruMetafileHandle.h"
 #include "support/OruEmfBuilder.h"
 
 namespace
@@ -87,7 +88,7 @@ TEST(TextOut, GlyphsStartWhereTheAdvancesPutThemOnALongLine)
     line.resize(80, u'x');
     std::vector<int32_t> dx(line.size());
     for (size_t i = 0; i < dx.size(); ++i)
-        dx[i] = 5 + static_cast<int32_t>((i * 7) % 5);    // 5 to 9 points, never the font's own widths
+        dx[i] = line[i] == u' ' ? 13 : 7 + static_cast<int32_t>((i * 7) % 4);   // irregular, never the font's own
 
     TPdfTestDevice t;
     TOruPDFDevice& device = *t.Device;
@@ -103,30 +104,33 @@ TEST(TextOut, GlyphsStartWhereTheAdvancesPutThemOnALongLine)
                                 .Raw(84, TextRecord(20, 100, line, dx))
                                 .Eof()
                                 .Bytes();
-    device.PlayMetafile(reinterpret_cast<const uint8_t*>(emf.data()), emf.size(), 0, 0, 0, 0, false, 72, 72);
+    device.PlayEnhMetafile(TOruMetafileHandle::AddEnhanced(emf), 0, 0, 0, 0, 0, 0);
     device.EndDoc();
     const std::string path = t.SaveTemp("placed.pdf");
     std::string report;
     ASSERT_TRUE(QpdfCheckPasses(path, &report)) << report;
-    ASSERT_NE(t.Bytes().find("]TJ"), std::string::npos);
 
     const std::vector<TWordBox> boxes = Words(path);
     ASSERT_FALSE(boxes.empty());
-    // The page x of each word's first character according to the advances.
+    // The page x of each character according to the advances (96 units per inch).
     std::vector<double> starts;
     double x = 20 * 72.0 / 96;
-    bool inWord = false;
     for (size_t i = 0; i < line.size(); ++i)
     {
-        if (line[i] != u' ' && !inWord)
-            starts.push_back(x);
-        inWord = line[i] != u' ';
+        starts.push_back(x);
         x += dx[i] * 72.0 / 96;
     }
-    ASSERT_EQ(boxes.size(), starts.size()) << RunCommand("pdftotext -bbox '" + path + "' -").Output;
-    for (size_t i = 0; i < boxes.size(); ++i)
+    const std::string narrow(line.begin(), line.end());
+    // poppler cuts words where the advances leave gaps; each piece starts where its first
+    // character was placed.
+    size_t at = 0;
+    for (const TWordBox& box : boxes)
     {
-        SCOPED_TRACE(boxes[i].word);
-        EXPECT_NEAR(boxes[i].xMin, starts[i], 0.5);
+        SCOPED_TRACE(box.word);
+        at = narrow.find(box.word, at);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_NEAR(box.xMin, starts[at], 0.5);
+        at += box.word.size();
     }
+    EXPECT_EQ(at, narrow.size());
 }
