@@ -24,6 +24,16 @@ std::string HostText(const void* params)
     return params ? static_cast<const char*>(params) : "";
 }
 
+// A text field of the parameter record: up to its terminating zero, never past its end.
+template <size_t N>
+std::string FixedText(const char (&field)[N])
+{
+    size_t n = 0;
+    while (n < N && field[n] != 0)
+        ++n;
+    return std::string(field, n);
+}
+
 // A pointer-sized field that shares its slot with an integer, read without type punning.
 const void* PointerField(const void* field)
 {
@@ -104,10 +114,20 @@ int32_t OruRunAction(TOruEngineHandle& handle, int32_t code, int32_t data, void*
         device.SetThumbnailFromHandle(static_cast<uint32_t>(data));
         return 0;
     case 4541:
-        // TODO: link areas arrive with link annotations.
+        if (record)
+        {
+            const std::string action = (record->TextFlags & 0x01) != 0 && record->TextPtr
+                                           ? std::string(static_cast<const char*>(record->TextPtr))
+                                           : std::string();
+            device.AddLinkArea(MulDiv(record->X, 72, device.FXRes), MulDiv(record->Y, 72, device.FYRes),
+                               MulDiv(record->Width, 72, device.FXRes), MulDiv(record->Height, 72, device.FYRes),
+                               FixedText(record->Target), action.empty() ? nullptr : &action);
+        }
         return 0;
     case 4542:
-        // TODO: named destinations arrive with link annotations.
+        if (record)
+            device.AddDestName(FixedText(record->Target), MulDiv(record->X, 72, device.FXRes),
+                               MulDiv(record->Y, 72, device.FYRes));
         return 0;
     case 4543:
         if (record && record->OutlineMode == 4)

@@ -73,7 +73,7 @@ bool OruSetIntegerProperty(TOruEngineHandle& handle, int32_t id, int32_t value)
     case 24: device.FBookmarkCharset = value; return true;
     case 25: device.FThumbnails = value != 0; return true;
     case 26: device.FDrawOptions = static_cast<uint16_t>(value & 0xFFFF); return true;
-    case 27: device.FAutoLinks = low; return true;
+    case 27: device.FAutoLinks = low; device.FTextLinks = low; return true;
     default: return false;
     }
 }

@@ -565,11 +565,7 @@ void TOruGenericPSDevice::GdiComment(const TOruByteReader&)
     // a comment is ignored, as Windows itself does when it plays the metafile.
 }
 
-void TOruGenericPSDevice::ExtTextOut(int32_t, int32_t, uint32_t, const TOruRect*, const char16_t*, const char*,
-                                     int32_t, const int32_t*)
-{
-    // TODO: text output comes with the font resources; the content device alone has no fonts to show.
-}
+// ExtTextOut and the text object are in OruTextOut.cpp.
 
 void TOruGenericPSDevice::SelectTextFont(TOruPDFDeviceWorkBuffer*, float) {}
 

@@ -81,6 +81,13 @@ public:
     virtual void RegisterCharsA(const char* text, int32_t length);
     virtual void RegisterCharsW(const char16_t* text, int32_t count);
 
+    // Text at a baseline point in the current font, for the direct-drawing interface.
+    void TextOutBaseline(int32_t x, int32_t y, const char* text, const TOruRect* rect);
+    void TextOutBaselineDx(int32_t x, int32_t y, const char* text, const int32_t* dx, int32_t count,
+                           const TOruRect* rect);
+    // Opens the text object and writes the text matrix when the text needs its own.
+    void BeginText(int32_t& x, int32_t& y);
+
     // The pieces every drawing operation goes through.
     void WriteTransform();
     void EndText();
@@ -115,6 +122,9 @@ protected:
     explicit TOruGenericPSDevice(TOruPlatform& platform);
 
 private:
+    void DrawDecoration(int32_t x0, int32_t y0, const TOruPoint& p1, const TOruPoint& p2, float size);
+    bool DrawCJKRuns(int32_t x, int32_t y, uint32_t options, const TOruRect* rect, const char16_t* text,
+                     int32_t count, const int32_t* dx);
     void WriteDashPattern(long double hairline);
     long double LineWidth() const;
     long double UnitScaleInverse();

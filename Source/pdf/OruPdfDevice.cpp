@@ -8,6 +8,7 @@
 #include "common/OruNumbers.h"
 #include "common/OruScopeExit.h"
 #include "images/OruThumbnail.h"
+#include "interactive/OruDestinations.h"
 #include "pdf/OruPdfDocument.h"
 #include "pdf/OruPdfObjects.h"
 #include "pdf/OruPdfStream.h"
@@ -225,6 +226,7 @@ void TOruPDFDevice::StartPage(int32_t width, int32_t height, int32_t xRes, int32
     FDCStack.FPageLeft = 0;
     FDCStack.FPageHeight = FPageHeight;
     FDCStack.SetResolution(xRes, yRes);
+    FDCStack.MarkDirty();
     PrepareThumbnail(rotation == 1 || rotation == 90 || rotation == 270);
 
     FContent = nullptr;
@@ -338,7 +340,7 @@ void TOruPDFDevice::FreeDocumentObjects()
     FContent = nullptr;
     FSavedContent = nullptr;
     FOpenForm = nullptr;
-    FDestinations.clear();
+    FDestinations.reset();
     FLateObjects.clear();
     FFontStreams.clear();
     FPendingPages.clear();

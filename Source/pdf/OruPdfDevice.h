@@ -29,6 +29,8 @@ class TOruPDFResource;
 class TOruPDFPage;
 class TOruPDFDevice;
 class TQuovEncryptInfo;
+class TQuovDestList;
+class TOruPDFFont;
 
 // Creates the catalog of a new document; the form extension installs its own.
 using TOruCatalogClass = std::unique_ptr<TOruPDFCatalog> (*)(TOruPDFDevice& device);
@@ -45,6 +47,19 @@ public:
     bool BeginPicture(int32_t width, int32_t height, int32_t xRes, int32_t yRes) override;
     void EndPicture(bool pageStarted) override;
     bool CheckOutput() override;
+    // Text state and font questions, answered by the current font resource (fonts layer).
+    void SelectTextFont(TOruPDFDeviceWorkBuffer* buffer, float fontSize) override;
+    int32_t GetFontAvgWidth() override;
+    int32_t TextWidthA(const char* text, int32_t length, float size) override;
+    bool IsStandardFont() override;
+    int32_t TextWidthW(const char16_t* text, int32_t length, float size) override;
+    void GetFontExtents(float size, int32_t& ascent, int32_t& height) override;
+    bool GetCharWidthsA(const char* text, int32_t length, float size, int32_t* widths) override;
+    bool GetCharWidthsW(const char16_t* text, int32_t length, float size, int32_t* widths) override;
+    void UnicodeToFontText(const char16_t* text, int32_t length, std::string& bytes) override;
+    void RegisterCharsA(const char* text, int32_t length) override;
+    void RegisterCharsW(const char16_t* text, int32_t count) override;
+    TOruPDFFont* TextFont();                    // the current font resource, or null
 
     virtual void CheckPageStarted();
     virtual void CloseOutput();
@@ -105,7 +120,7 @@ public:
     int32_t FPageHeight = 0;
     std::vector<std::unique_ptr<TOruCustomPDFType>> FLateObjects;
     std::vector<std::unique_ptr<TOruPDFStream>> FFontStreams;   // font files, written at end document
-    std::vector<std::pair<std::string, std::unique_ptr<TOruCustomPDFType>>> FDestinations;
+    std::unique_ptr<TQuovDestList> FDestinations;     // named destinations, made by the first name
     std::vector<std::unique_ptr<TOruPDFPage>> FPendingPages;
     std::vector<std::pair<std::string, int32_t>> FImageKeys;   // upper-cased key, image number
     std::string FMergeFile;                     // string property 12
@@ -117,6 +132,7 @@ public:
     int32_t FOutlineSkip = 0;
     std::string FFirstFontName;
     bool FForcePdf14 = false;
+    bool FTextStateInvalid = false;             // the next font selection rewrites the text state
 
     // Settings of the host (property setters).
     uint8_t FAsciiArmour = 0;                   // 1 ASCII85, 2 ASCIIHex

@@ -1,0 +1,207 @@
+// Text state and font questions of the document device: text output asks the current font resource.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "common/OruNumbers.h"
+#include "fonts/OruFontStream.h"
+#include "fonts/OruPdfFont.h"
+#include "pdf/OruPdfDevice.h"
+#include "pdf/OruPdfDocument.h"
+
+namespace
+{
+bool SameTextAscii(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b)
+    {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(*a) != lower(*b))
+            return false;
+    }
+    return *a == *b;
+}
+
+const char* FaceOf(const TOruDCState& dc)
+{
+    return dc.FFullFaceName[0] != 0 ? dc.FFullFaceName : dc.FFaceName;
+}
+}
+
+TOruPDFFont* TOruPDFDevice::TextFont()
+{
+    return FResources ? CurrentFont(*FResources) : nullptr;
+}
+
+void TOruPDFDevice::SelectTextFont(TOruPDFDeviceWorkBuffer* buffer, float fontSize)
+{
+    CheckOutput();
+    if (!FResources)
+        return;
+    TOruWrittenState& r = WrittenState();
+    TOruDCState& d = DC();
+    if (FTextStateInvalid)
+    {
+        r.FTextDirty = true;
+        FTextStateInvalid = false;
+    }
+    const TOruLogFontHeader& lf = d.FLogFont;
+    const char* face = FaceOf(d);
+    if (r.FTextDirty || r.FFontSize != fontSize || r.FFontWeight != lf.Weight || r.FFontItalic != lf.Italic ||
+        r.FFontCharset != lf.CharSet || !SameTextAscii(r.FFontName, face) || !TextFont())
+    {
+        const uint8_t style = static_cast<uint8_t>((lf.Weight >= 700 ? 1 : 0) + (lf.Italic ? 2 : 0));
+        const int32_t n = FindOrAddFont(*FResources, FPlatform, face, lf.CharSet, style);
+        r.FFontResource = static_cast<uint8_t>(n);
+        if (buffer)
+        {
+            buffer->WriteText("/F");
+            buffer->WriteInt(n, true);
+            buffer->WriteScaledFloat(fontSize);
+            buffer->WriteText("Tf ");
+            r.FFontSize = fontSize;
+            r.FFontWeight = lf.Weight;
+            r.FFontItalic = lf.Italic;
+            r.FFontCharset = lf.CharSet;
+            std::strncpy(r.FFontName, face, sizeof r.FFontName - 1);
+            r.FFontName[sizeof r.FFontName - 1] = 0;
+        }
+    }
+    if (!buffer)
+        return;
+    // Rise.
+    if (r.FTextDirty || r.FSubscript != d.FSubscript || r.FSuperscript != d.FSuperscript)
+    {
+        if (d.FSuperscript)
+        {
+            buffer->WriteScaledFloat(fontSize / 2);
+            d.FSubscript = 0;
+        }
+        else if (d.FSubscript)
+            buffer->WriteScaledFloat(-fontSize / 3);
+        else
+            buffer->WriteInt(0, true);
+        buffer->WriteText("Ts ");
+        r.FSubscript = d.FSubscript;
+        r.FSuperscript = d.FSuperscript;
+    }
+    if (r.FTextDirty || r.FFillColor != d.FTextColor)
+    {
+        buffer->WriteColor(d.FTextColor, "rg ");
+        r.FFillColor = d.FTextColor;
+    }
+    if (d.FOutlineTextSet && (r.FTextDirty || d.FOutlineText))
+        buffer->WriteText(d.FOutlineText ? "1 Tr " : "0 Tr ");
+    if ((d.FCharSpacing != 0 || r.FCharSpacing != 0) &&
+        RoundEven(d.FCharSpacing * 1000.0) != RoundEven(r.FCharSpacing * 1000.0))
+    {
+        buffer->WriteFloat(d.FCharSpacing);
+        buffer->WriteText("Tc ");
+        r.FCharSpacing = d.FCharSpacing;
+    }
+    if ((d.FWordSpacing != 0 || r.FWordSpacing != 0) &&
+        RoundEven(d.FWordSpacing * 1000.0) != RoundEven(r.FWordSpacing * 1000.0))
+    {
+        buffer->WriteFloat(d.FWordSpacing);
+        buffer->WriteText("Tw ");
+        r.FWordSpacing = d.FWordSpacing;
+    }
+    const float h = FTextHorzScale == 0 ? d.FHorzScale : d.FHorzScale == 0 ? FTextHorzScale : d.FHorzScale * FTextHorzScale;
+    if ((h != 0 || r.FHorzScale != 0) && h != r.FHorzScale)
+    {
+        if (h == 0)
+            buffer->WriteText("100 Tz ");
+        else
+        {
+            buffer->WriteFloat(h * 100.0);
+            buffer->WriteText("Tz ");
+        }
+        r.FHorzScale = h;
+    }
+    r.FTextDirty = false;
+}
+
+int32_t TOruPDFDevice::GetFontAvgWidth()
+{
+    TOruPDFFont* font = TextFont();
+    return font ? font->GetFontAvgWidth() : 0;
+}
+
+int32_t TOruPDFDevice::TextWidthA(const char* text, int32_t length, float size)
+{
+    TOruPDFFont* font = TextFont();
+    if (!font || !text || length <= 0)
+        return 0;
+    return RoundEven(static_cast<double>(font->TextWidthA(std::string_view(text, static_cast<size_t>(length)), size)));
+}
+
+bool TOruPDFDevice::IsStandardFont()
+{
+    TOruPDFFont* font = TextFont();
+    return font && font->IsStandardFont();
+}
+
+int32_t TOruPDFDevice::TextWidthW(const char16_t* text, int32_t length, float size)
+{
+    TOruPDFFont* font = TextFont();
+    if (!font || !text || length <= 0)
+        return 0;
+    return RoundEven(
+        static_cast<double>(font->TextWidthW(std::u16string_view(text, static_cast<size_t>(length)), size)));
+}
+
+void TOruPDFDevice::GetFontExtents(float size, int32_t& ascent, int32_t& height)
+{
+    TOruPDFFont* font = TextFont();
+    if (!font)
+    {
+        ascent = height = 0;
+        return;
+    }
+    font->GetFontExtents(size, ascent, height);
+}
+
+bool TOruPDFDevice::GetCharWidthsA(const char* text, int32_t length, float size, int32_t* widths)
+{
+    TOruPDFFont* font = TextFont();
+    return font && text && length > 0 &&
+           font->GetCharWidthsA(std::string_view(text, static_cast<size_t>(length)), 1000, widths, size);
+}
+
+bool TOruPDFDevice::GetCharWidthsW(const char16_t* text, int32_t length, float size, int32_t* widths)
+{
+    TOruPDFFont* font = TextFont();
+    return font && text && length > 0 &&
+           font->GetCharWidthsW(std::u16string_view(text, static_cast<size_t>(length)), 1000, widths, size);
+}
+
+void TOruPDFDevice::UnicodeToFontText(const char16_t* text, int32_t length, std::string& bytes)
+{
+    TOruPDFFont* font = TextFont();
+    if (!font || !text || length <= 0)
+    {
+        TOruGenericPSDevice::UnicodeToFontText(text, length, bytes);
+        return;
+    }
+    bytes = font->UnicodeToFontText(std::u16string_view(text, static_cast<size_t>(length)));
+}
+
+void TOruPDFDevice::RegisterCharsA(const char* text, int32_t length)
+{
+    TOruPDFFont* font = TextFont();
+    if (!font || !text || length <= 0)
+        return;
+    if (FFontEmbedding == 4 && font->FCharset != 2)
+        return;
+    font->MarkUsedA(std::string_view(text, static_cast<size_t>(length)));
+}
+
+void TOruPDFDevice::RegisterCharsW(const char16_t* text, int32_t count)
+{
+    TOruPDFFont* font = TextFont();
+    if (!font || !text || count <= 0)
+        return;
+    if (FFontEmbedding == 4 && font->FCharset != 2)
+        return;
+    font->MarkUsedW(std::u16string_view(text, static_cast<size_t>(count)));
+}
