@@ -1,4 +1,5 @@
 // Subsets of TrueType files: unused glyph outlines are dropped, glyph numbers stay.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,15 +29,24 @@ void Put32(std::string& s, size_t at, uint32_t v)
     Put16(s, at + 2, v & 0xFFFF);
 }
 
-// Marks the components of the used composite glyphs. Walking upwards, a component with a
-// higher number than its parent is examined in its own turn, so nested composites are kept.
+// Marks the components of the used composite glyphs. Every glyph marked here goes on a worklist
+// and is examined in turn, whatever its number, so a composite that names another composite
+// (with a lower or higher number) keeps the outlines of both.
 void MarkComponents(const TOruByteReader& glyf, const std::vector<uint32_t>& loca, std::vector<uint8_t>& used)
 {
-    const size_t numGlyphs = loca.size() - 1;
-    for (size_t i = 0; i < numGlyphs && i < used.size(); ++i)
+    const size_t numGlyphs = std::min(loca.size() - 1, used.size());
+    std::vector<uint8_t> examined(numGlyphs, 0);
+    std::vector<size_t> pending;
+    for (size_t i = 0; i < numGlyphs; ++i)
+        if (used[i])
+            pending.push_back(i);
+    while (!pending.empty())
     {
-        if (!used[i] || loca[i + 1] <= loca[i])
+        const size_t i = pending.back();
+        pending.pop_back();
+        if (examined[i] || loca[i + 1] <= loca[i])
             continue;
+        examined[i] = 1;
         TOruByteReader glyph = glyf.Window(loca[i], loca[i + 1] - loca[i]);
         if (glyph.U16BE() != 0xFFFF)
             continue;
@@ -46,8 +56,12 @@ void MarkComponents(const TOruByteReader& glyf, const std::vector<uint32_t>& loc
         {
             flags = glyph.U16BE();
             const uint16_t component = glyph.U16BE();
-            if (component < numGlyphs && component < used.size())
+            if (component < numGlyphs)
+            {
                 used[component] = 1;
+                if (!examined[component])
+                    pending.push_back(component);
+            }
             glyph.Skip((flags & 0x0001) ? 4 : 2);
             if (flags & 0x0008)
                 glyph.Skip(2);

@@ -186,10 +186,3 @@ TEST(FontServices, WidthsAreFreeTypeAdvancesOfTheCodePageCharacters)
     EXPECT_EQ(space[0], 278);
     EXPECT_FALSE(font->GetCharWidths(40, 30, 1252, space));
 }
-
-// fontconfig loses a few bytes while it parses the system configuration, once per process;
-// LeakSanitizer would fail every suite that finds a face.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}

@@ -1,0 +1,329 @@
+// Embedded font files and subsets of documents made through the C interface, read back by FreeType,
+// poppler, mupdf and qpdf.
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Quov200A.h"
+#include "common/OruNumbers.h"
+#include "fonts/OruFontStream.h"
+#include "platform/OruFontServices.h"
+#include "platform/OruPlatform.h"
+#include "support/OruEmfBuilder.h"
+#include "support/OruTestFiles.h"
+
+namespace
+{
+const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// EMR_EXTCREATEFONTINDIRECTW with charset, weight and italic flag, which the builder's own font
+// record leaves at their defaults.
+std::string FontRecord(uint32_t index, int32_t height, const std::u16string& face, uint8_t charset,
+                       int32_t weight = 400)
+{
+    std::string body;
+    TOruEmfBuilder::PutU32(body, index);
+    for (const int32_t v : {height, 0, 0, 0, weight})
+        TOruEmfBuilder::PutI32(body, v);
+    body += std::string{0, 0, 0, static_cast<char>(charset), 0, 0, 0, 0};
+    for (size_t i = 0; i < 32; ++i)
+        TOruEmfBuilder::PutU16(body, i < face.size() ? static_cast<uint16_t>(face[i]) : 0);
+    body += std::string(64 + 32, '\0');
+    return body;
+}
+
+struct TLine
+{
+    std::u16string Face;
+    uint8_t Charset;
+    std::u16string Text;
+    int32_t Weight = 400;
+};
+
+// One A4 page at 96 units per inch, one line of text per entry, each in its own font.
+std::string TextMetafile(const std::vector<TLine>& lines)
+{
+    TOruEmfBuilder emf;
+    emf.Header({0, 0, 794, 1123}).SetTextAlign(24);      // baseline
+    uint32_t index = 1;
+    int32_t y = 80;
+    for (const TLine& line : lines)
+    {
+        emf.Raw(82, FontRecord(index, -32, line.Face, line.Charset, line.Weight)).SelectObject(index);
+        emf.ExtTextOutW(60, y, line.Text, false);
+        ++index;
+        y += 60;
+    }
+    return emf.Eof().Bytes();
+}
+
+// A converted document: the PDF file and the numbered messages the host received.
+struct TDocument
+{
+    std::string Path;
+    std::string Bytes;
+    std::vector<std::pair<int32_t, std::string>> Messages;
+};
+
+void ORUPDF_CALL OnMessage(void* self, int32_t kind, int32_t value, void* data)
+{
+    if (kind == 1)
+        static_cast<TDocument*>(self)->Messages.emplace_back(value, static_cast<const char*>(data));
+}
+
+TDocument Convert(const std::string& emf, int32_t fontMode, const std::string& name, bool reportEmbedding = false)
+{
+    TDocument doc;
+    TOruEngineHandle* handle = ORUPDF_Initialize(0, 0, 0, 2, &OnMessage, &doc);
+    EXPECT_TRUE(ORUPDF_SetIProp(handle, 4, fontMode));
+    EXPECT_TRUE(ORUPDF_SetIProp(handle, 21, reportEmbedding ? 1 : 0));
+    EXPECT_EQ(ORUPDF_Action(handle, ORUPDF_BEGINDOC, 0, const_cast<char*>("")), 0);
+    const uint32_t metafile =
+        ORUPDF_SetEnhMetaFileBits(static_cast<uint32_t>(emf.size()), reinterpret_cast<const uint8_t*>(emf.data()));
+    EXPECT_NE(metafile, 0u);
+    EXPECT_EQ(ORUPDF_Action(handle, ORUPDF_METAFILE, static_cast<int32_t>(metafile), nullptr), 0);
+    EXPECT_EQ(ORUPDF_Action(handle, ORUPDF_ENDDOC, 0, nullptr), 0);
+    const int32_t size = ORUPDF_Action(handle, ORUPDF_COPYOUTPUT, 0, nullptr);
+    doc.Bytes.assign(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    ORUPDF_Action(handle, ORUPDF_COPYOUTPUT, size, doc.Bytes.data());
+    ORUPDF_DeleteEnhMetaFile(metafile);
+    ORUPDF_Finalize(handle);
+    doc.Path = TestTempPath(name + ".pdf");
+    WriteFileBytes(doc.Path, doc.Bytes);
+    std::string report;
+    EXPECT_TRUE(QpdfCheckPasses(doc.Path, &report)) << report;
+    return doc;
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Object numbers after a key such as "/FontFile2 ", in file order, each once.
+std::vector<int32_t> ReferencesAfter(const std::string& pdf, const std::string& key)
+{
+    std::vector<int32_t> numbers;
+    const std::regex re(key + "([0-9]+) 0 R");
+    for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), re); it != std::sregex_iterator(); ++it)
+    {
+        const int32_t n = std::stoi((*it)[1]);
+        if (std::find(numbers.begin(), numbers.end(), n) == numbers.end())
+            numbers.push_back(n);
+    }
+    return numbers;
+}
+
+// The decoded data of a stream object, as qpdf reads it.
+std::string StreamData(const std::string& path, int32_t object)
+{
+    const std::string out = TestTempPath("stream" + IntToStr(object));
+    RunCommand("{ qpdf --show-object=" + IntToStr(object) + " --filtered-stream-data '" + path +
+               "' 2>/dev/null; } > '" + out + "'");
+    return ReadFileBytes(out);
+}
+
+std::string ObjectText(const std::string& path, int32_t object)
+{
+    return RunCommand("qpdf --show-object=" + IntToStr(object) + " '" + path + "'").Output;
+}
+
+// A face opened by FreeType from bytes in memory (which it keeps).
+class TFreeTypeFace
+{
+public:
+    explicit TFreeTypeFace(std::string bytes) : FBytes(std::move(bytes))
+    {
+        FT_Init_FreeType(&FLibrary);
+        FError = FT_New_Memory_Face(FLibrary, reinterpret_cast<const FT_Byte*>(FBytes.data()),
+                                    static_cast<FT_Long>(FBytes.size()), 0, &FFace);
+    }
+    ~TFreeTypeFace()
+    {
+        if (FFace)
+            FT_Done_Face(FFace);
+        FT_Done_FreeType(FLibrary);
+    }
+    TFreeTypeFace(const TFreeTypeFace&) = delete;
+    TFreeTypeFace& operator=(const TFreeTypeFace&) = delete;
+
+    bool Loaded() const { return FError == 0 && FFace; }
+    long GlyphCount() const { return FFace ? FFace->num_glyphs : 0; }
+    uint32_t GlyphOf(uint32_t code) const { return FFace ? FT_Get_Char_Index(FFace, code) : 0; }
+    // Outline points of a glyph with its components resolved; -1 when FreeType cannot load it.
+    int32_t Points(uint32_t glyph) const
+    {
+        if (!FFace || FT_Load_Glyph(FFace, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0)
+            return -1;
+        return FFace->glyph->outline.n_points;
+    }
+    // Components of a composite glyph, empty for a simple one.
+    std::vector<uint32_t> Components(uint32_t glyph) const
+    {
+        std::vector<uint32_t> parts;
+        if (!FFace || FT_Load_Glyph(FFace, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_RECURSE) != 0 ||
+            FFace->glyph->format != FT_GLYPH_FORMAT_COMPOSITE)
+            return parts;
+        for (FT_UInt i = 0; i < FFace->glyph->num_subglyphs; ++i)
+        {
+            FT_Int index = 0, arg1 = 0, arg2 = 0;
+            FT_UInt flags = 0;
+            FT_Matrix matrix;
+            FT_Get_SubGlyph_Info(FFace->glyph, i, &index, &flags, &arg1, &arg2, &matrix);
+            parts.push_back(static_cast<uint32_t>(index));
+        }
+        return parts;
+    }
+
+private:
+    std::string FBytes;
+    FT_Library FLibrary = nullptr;
+    FT_Face FFace = nullptr;
+    FT_Error FError = -1;
+};
+
+// The complete file of a face as the platform hands it over.
+std::string WholeFontFile(const std::string& face)
+{
+    const auto realised = OruLinuxPlatform().Fonts.Realise(face, false, false);
+    return realised ? realised->FontData() : std::string();
+}
+
+// Every character of a text keeps the outline it has in the whole file.
+void ExpectOutlinesKept(const TFreeTypeFace& subset, const TFreeTypeFace& whole, const std::u16string& text)
+{
+    for (const char16_t c : text)
+    {
+        if (c == u' ')
+            continue;
+        SCOPED_TRACE("U+" + std::to_string(static_cast<int>(c)));
+        const uint32_t glyph = subset.GlyphOf(c);
+        ASSERT_NE(glyph, 0u);
+        EXPECT_GT(subset.Points(glyph), 0);
+        EXPECT_EQ(subset.Points(glyph), whole.Points(glyph));
+    }
+}
+
+// pdffonts rows: name -> "type | emb sub".
+std::multimap<std::string, std::string> FontRows(const std::string& path)
+{
+    std::multimap<std::string, std::string> rows;
+    const std::string out = RunCommand("pdffonts '" + path + "'").Output;
+    const std::regex re("([^\\s]+) +(.+?) +([^\\s]+) +(yes|no) +(yes|no) +(yes|no) +[0-9]+ +[0-9]+");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), re); it != std::sregex_iterator(); ++it)
+        rows.emplace((*it)[1], std::string((*it)[2]) + " | " + std::string((*it)[4]) + " " + std::string((*it)[5]));
+    return rows;
+}
+
+// mupdf's messages while it renders every page (empty when it has nothing to say). The build
+// of mupdf without colour management says so on every run; that line is not about the file.
+std::string MupdfComplaints(const std::string& path)
+{
+    const std::string out = RunCommand("mutool draw -q -o /dev/null -r 40 '" + path + "'").Output;
+    return std::regex_replace(out, std::regex("warning: ICC support is not available\n"), "");
+}
+
+std::string Utf8(const std::u16string& text)
+{
+    std::string out;
+    for (const char16_t c : text)
+    {
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else if (c < 0x800)
+        {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else
+        {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+const std::u16string kWestern = u"Hello World";
+const std::u16string kCentral = u"Za\u017A\u00F3\u0142\u0107 \u0158\u0161";     // code page 1250
+const std::vector<TLine> kArialLines = {{u"Arial", 0, kWestern}, {u"Arial CE", 238, kCentral}};
+}
+
+TEST(FontEmbedding, FontModesEmbedWholeFilesOrSubsetsThatReadersLoad)
+{
+    const std::string whole = WholeFontFile("Arial");
+    ASSERT_FALSE(whole.empty());
+    const TFreeTypeFace wholeFace(whole);
+    ASSERT_TRUE(wholeFace.Loaded());
+
+    const struct
+    {
+        int32_t mode;
+        const char* rows;       // pdffonts' type, emb and sub of both Arial fonts
+        size_t files;
+    } kCases[] = {
+        {1, "TrueType | yes no", 1},
+        {2, "TrueType | no no", 0},
+        {4, "TrueType | yes yes", 1},
+        {5, "TrueType | yes yes", 1},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE("font mode " + std::to_string(c.mode));
+        const TDocument doc = Convert(TextMetafile(kArialLines), c.mode, "mode" + std::to_string(c.mode));
+        const auto rows = FontRows(doc.Path);
+        const std::string name = c.mode >= 4 ? "KORVAN+Arial" : "Arial";
+        ASSERT_EQ(rows.count(name), 2u) << RunCommand("pdffonts '" + doc.Path + "'").Output;
+        for (auto it = rows.lower_bound(name); it != rows.upper_bound(name); ++it)
+            EXPECT_EQ(it->second, c.rows);
+
+        // Both charsets of the face share one file stream.
+        const std::vector<int32_t> files = ReferencesAfter(doc.Bytes, "/FontFile2 ");
+        ASSERT_EQ(files.size(), c.files);
+        if (c.files)
+        {
+            EXPECT_EQ(CountOf(doc.Bytes, "/FontFile2 " + IntToStr(files[0]) + " 0 R"), 2u);
+        }
+        for (const int32_t object : files)
+        {
+            const std::string data = StreamData(doc.Path, object);
+            const TFreeTypeFace face(data);
+            ASSERT_TRUE(face.Loaded());
+            EXPECT_EQ(face.GlyphCount(), wholeFace.GlyphCount());   // glyph numbers stay
+            EXPECT_NE(ObjectText(doc.Path, object).find("/Length1 " + IntToStr(static_cast<int64_t>(data.size()))),
+                      std::string::npos);
+            ExpectOutlinesKept(face, wholeFace, kWestern + kCentral);
+            if (c.mode == 1)
+            {
+                EXPECT_EQ(data, whole);
+            }
+            if (c.mode == 4)
+            {
+                // The whole code page stays, used or not.
+                ExpectOutlinesKept(face, wholeFace, u"QXYZqxyz0123456789\u00C4\u00E9\u00DF\u20AC");
+                ExpectOutlinesKept(face, wholeFace, u"\u0104\u0165\u017C");
+            }
+            if (c.mode == 5)
+            {
+                const uint32_t unused = face.GlyphOf(u'Q');
+                EXPECT_EQ(face.Points(unused), 0);
+                EXPECT_GT(wholeFace.Points(unused), 0);
+                EXPECT_LT(data.size(), whole.size() / 2);
+            }
+        }
+        EXPECT_EQ(RunCommand("pdftotext '" + doc.Path + "' -").Output,
+                  Utf8(kWestern) + "\n" + Utf8(kCentral) + "\n\n\f");
+        EXPECT_EQ(MupdfComplaints(doc.Path), "");
+    }
+}
