@@ -327,3 +327,100 @@ TEST(FontEmbedding, FontModesEmbedWholeFilesOrSubsetsThatReadersLoad)
         EXPECT_EQ(MupdfComplaints(doc.Path), "");
     }
 }
+
+TEST(FontEmbedding, SubsetKeepsTheInnerGlyphsOfNestedComposites)
+{
+    // Composites of DejaVu Sans naming a composite with a lower glyph number, such as
+    // U+01D6 (u, diaeresis, macron) built on U+00FC (u, diaeresis).
+    const std::string whole = ReadFileBytes(kDejaVuSans);
+    ASSERT_FALSE(whole.empty());
+    const TFreeTypeFace wholeFace(whole);
+    ASSERT_TRUE(wholeFace.Loaded());
+    std::vector<uint32_t> nested;
+    for (uint32_t g = 1; g < static_cast<uint32_t>(wholeFace.GlyphCount()) && nested.size() < 24; ++g)
+        for (const uint32_t part : wholeFace.Components(g))
+            if (part < g && !wholeFace.Components(part).empty())
+            {
+                nested.push_back(g);
+                break;
+            }
+    ASSERT_GE(nested.size(), 10u);
+
+    for (const uint32_t g : nested)
+    {
+        SCOPED_TRACE("glyph " + std::to_string(g));
+        std::vector<uint8_t> used(static_cast<size_t>(wholeFace.GlyphCount()), 0);
+        used[g] = 1;
+        std::string subset;
+        ASSERT_TRUE(OruSubsetTrueType(whole, subset, used));
+        const TFreeTypeFace face(subset);
+        ASSERT_TRUE(face.Loaded());
+        EXPECT_GT(face.Points(g), 0);
+        EXPECT_EQ(face.Points(g), wholeFace.Points(g));
+        for (const uint32_t part : wholeFace.Components(g))
+            for (const uint32_t inner : wholeFace.Components(part))
+                EXPECT_EQ(face.Points(inner), wholeFace.Points(inner)) << "inner glyph " << inner;
+    }
+}
+
+TEST(FontEmbedding, DrawnGlyphsOfDejaVuSansKeepTheirOutlines)
+{
+    const TFreeTypeFace wholeFace(ReadFileBytes(kDejaVuSans));
+    ASSERT_TRUE(wholeFace.Loaded());
+    const struct
+    {
+        const char* name;
+        std::u16string text;
+        std::u16string kept;        // characters whose outlines the subset must hold
+        std::u16string extracted;   // poppler's text
+    } kCases[] = {
+        // U+0390 is a composite of iota and the composite of U+0385, which has a lower number.
+        {"nested composite", u"\u0390", u"\u0390", u"\u0390"},
+        // The Greek capitals bring the ohm and increment signs: the encoding names them /Omega and
+        // /Delta, which readers may resolve to U+2126 and U+2206 and draw with those glyphs. poppler
+        // does, and extracts the signs.
+        {"ohm and increment", u"\u03A9\u0394", u"\u03A9\u0394\u2126\u2206", u"\u2126\u2206"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(wholeFace.Components(wholeFace.GlyphOf(0x0390)).size(), 0u);
+        const TDocument doc = Convert(TextMetafile({{u"DejaVu Sans", 161, c.text}}), 5, "dejavu");
+        const std::vector<int32_t> files = ReferencesAfter(doc.Bytes, "/FontFile2 ");
+        ASSERT_EQ(files.size(), 1u);
+        const TFreeTypeFace face(StreamData(doc.Path, files[0]));
+        ASSERT_TRUE(face.Loaded());
+        ExpectOutlinesKept(face, wholeFace, c.kept);
+        EXPECT_EQ(RunCommand("pdftotext '" + doc.Path + "' -").Output, Utf8(c.extracted) + "\n\n\f");
+        EXPECT_EQ(MupdfComplaints(doc.Path), "");
+    }
+    // The twins are glyphs of their own in this font, so the check above is not idle.
+    EXPECT_NE(wholeFace.GlyphOf(0x2126), wholeFace.GlyphOf(0x03A9));
+    EXPECT_NE(wholeFace.GlyphOf(0x2206), wholeFace.GlyphOf(0x0394));
+}
+
+TEST(FontEmbedding, SubsetOfALargeFontIsMuchSmaller)
+{
+    const std::string whole = ReadFileBytes(kDejaVuSans);
+    const TDocument doc = Convert(TextMetafile({{u"DejaVu Sans", 0, u"The quick brown fox jumps over the lazy dog"}}), 5,
+                                  "small");
+    const std::vector<int32_t> files = ReferencesAfter(doc.Bytes, "/FontFile2 ");
+    ASSERT_EQ(files.size(), 1u);
+    const std::string data = StreamData(doc.Path, files[0]);
+    EXPECT_LT(data.size(), whole.size() / 3);
+}
+
+TEST(FontEmbedding, BlankOnlyFontInSubsetModeLeavesItsFileOut)
+{
+    const TDocument doc = Convert(TextMetafile({{u"Arial", 0, u"Visible"}, {u"DejaVu Sans", 0, u"   "}}), 5, "blank");
+    EXPECT_NE(doc.Bytes.find("/BaseFont/KORVAN+DejaVu#20Sans\n"), std::string::npos);
+    EXPECT_NE(doc.Bytes.find("/FontName/DejaVu#20Sans\n"), std::string::npos);
+    EXPECT_NE(doc.Bytes.find("/FontName/KORVAN+Arial\n"), std::string::npos);
+    EXPECT_EQ(ReferencesAfter(doc.Bytes, "/FontFile2 ").size(), 1u);       // Arial's
+    EXPECT_EQ(CountOf(doc.Bytes, " /Length1 "), 2u);                         // both streams are written
+    // poppler takes the tag of /BaseFont for a subset, and finds no file.
+    const std::string fonts = RunCommand("pdffonts '" + doc.Path + "'").Output;
+    EXPECT_TRUE(std::regex_search(fonts, std::regex("KORVAN\\+DejaVu Sans +TrueType +Custom +no  yes"))) << fonts;
+    EXPECT_TRUE(std::regex_search(fonts, std::regex("KORVAN\\+Arial +TrueType +Custom +yes yes"))) << fonts;
+    EXPECT_EQ(MupdfComplaints(doc.Path), "");
+}
