@@ -424,3 +424,54 @@ TEST(FontEmbedding, BlankOnlyFontInSubsetModeLeavesItsFileOut)
     EXPECT_TRUE(std::regex_search(fonts, std::regex("KORVAN\\+Arial +TrueType +Custom +yes yes"))) << fonts;
     EXPECT_EQ(MupdfComplaints(doc.Path), "");
 }
+
+TEST(FontEmbedding, JapaneseTextUsesThePredefinedCidFontWithoutAFile)
+{
+    const std::u16string text = u"\u65E5\u672C\u8A9E\u306E\u30C6\u30AD\u30B9\u30C8";
+    const TDocument doc = Convert(TextMetafile({{u"IPAMincho", 128, text, 700}, {u"Arial", 0, u"Latin"}}), 5, "cjk");
+    EXPECT_EQ(CountOf(doc.Bytes, "/FontFile2 "), 1u);        // Arial's only
+    const std::string fonts = RunCommand("pdffonts '" + doc.Path + "'").Output;
+    EXPECT_TRUE(std::regex_search(fonts, std::regex("HeiseiMin-W3-Bold +CID TrueType +90msp-RKSJ-H +no  no "))) << fonts;
+    EXPECT_EQ(RunCommand("pdftotext '" + doc.Path + "' -").Output, Utf8(text) + "\nLatin\n\n\f");
+
+    // The descendant names the bold face and its character collection.
+    const std::vector<int32_t> descendants = ReferencesAfter(doc.Bytes, "/DescendantFonts\\[");
+    ASSERT_EQ(descendants.size(), 1u);
+    const std::string descendant = ObjectText(doc.Path, descendants[0]);
+    EXPECT_NE(descendant.find("/BaseFont /HeiseiMin-W3-Bold"), std::string::npos) << descendant;
+    EXPECT_NE(descendant.find("/Subtype /CIDFontType2"), std::string::npos) << descendant;
+    const std::vector<int32_t> info = ReferencesAfter(descendant, "/CIDSystemInfo ");
+    ASSERT_EQ(info.size(), 1u);
+    const std::string system = ObjectText(doc.Path, info[0]);
+    EXPECT_NE(system.find("/Ordering (Japan1)"), std::string::npos) << system;
+    EXPECT_NE(system.find("/Registry (Adobe)"), std::string::npos) << system;
+    EXPECT_NE(system.find("/Supplement 2"), std::string::npos) << system;
+    EXPECT_EQ(MupdfComplaints(doc.Path), "");
+}
+
+TEST(FontEmbeddingMessages, EachFontFileReadIsReportedWhenAsked)
+{
+    const std::vector<TLine> lines = {{u"Arial", 0, u"One"}, {u"Arial CE", 238, u"Two"}, {u"DejaVu Sans", 0, u"Three"},
+                                      {u"DejaVu Sans", 0, u"Bold", 700}};
+    const struct
+    {
+        int32_t mode;
+        bool report;
+        std::vector<std::string> expected;
+    } kCases[] = {
+        {5, true, {"Embed Font: Arial", "Embed Font: DejaVu#20Sans", "Embed Font: DejaVu#20Sans,Bold"}},
+        {1, true, {"Embed Font: Arial", "Embed Font: DejaVu#20Sans", "Embed Font: DejaVu#20Sans,Bold"}},
+        {5, false, {}},
+        {0, true, {}},      // nothing is embedded, nothing is read
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + (c.report ? " reported" : ""));
+        const TDocument doc = Convert(TextMetafile(lines), c.mode, "messages", c.report);
+        std::vector<std::string> embedded;
+        for (const auto& m : doc.Messages)
+            if (m.first == 10)
+                embedded.push_back(m.second);
+        EXPECT_EQ(embedded, c.expected);
+    }
+}
