@@ -475,3 +475,41 @@ TEST(FontEmbeddingMessages, EachFontFileReadIsReportedWhenAsked)
         EXPECT_EQ(embedded, c.expected);
     }
 }
+
+TEST(FontEmbedding, ReadersKeepTwoSubsetsWithTheSameTagApart)
+{
+    // Both subsets are called KORVAN+...; a reader that found font files by tag would draw one
+    // face's text with the other's file and lose glyphs. Each page must look as it does with the
+    // whole files, which carry no tag.
+    const std::u16string text = u"Quick brown fox 0123";
+    const std::vector<TLine> lines = {{u"Arial", 0, text}, {u"DejaVu Sans", 0, text}, {u"Arial", 0, u"jumps"},
+                                      {u"DejaVu Sans", 0, u"over"}};
+    const TDocument subset = Convert(TextMetafile(lines), 5, "tags5");
+    const TDocument whole = Convert(TextMetafile(lines), 1, "tags1");
+    ASSERT_EQ(ReferencesAfter(subset.Bytes, "/FontFile2 ").size(), 2u);
+    ASSERT_EQ(CountOf(subset.Bytes, "/FontName/KORVAN+"), 2u);
+    const struct
+    {
+        const char* reader;
+        std::string command;    // renders %in to %out.png
+    } kReaders[] = {
+        {"poppler", "pdftoppm -png -r 60 -singlefile %in %out"},
+        {"mupdf", "mutool draw -q -r 60 -o %out.png %in"},
+    };
+    for (const auto& r : kReaders)
+    {
+        SCOPED_TRACE(r.reader);
+        std::string pngs[2];
+        const TDocument* docs[2] = {&subset, &whole};
+        for (int i = 0; i < 2; ++i)
+        {
+            pngs[i] = TestTempPath(std::string(r.reader) + "_tags");
+            const std::string command = std::regex_replace(
+                std::regex_replace(r.command, std::regex("%in"), docs[i]->Path), std::regex("%out"), pngs[i]);
+            RunCommand(command);
+            pngs[i] += ".png";
+        }
+        const TCommandResult differ = RunCommand("compare -metric AE " + pngs[0] + " " + pngs[1] + " null:");
+        EXPECT_EQ(differ.Output, "0") << pngs[0];
+    }
+}
