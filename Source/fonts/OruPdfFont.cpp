@@ -318,8 +318,25 @@ void TOruPDFFont::MarkUsedW(std::u16string_view text)
 {
     if (!FDescriptor || !FDescriptor->FEmbedded || !Parsed())
         return;
+    TOruPDFFontStream& stream = *FDescriptor->FFontStream;
+    bool plain = true;
     for (const char16_t c : text)
-        FDescriptor->FFontStream->MarkCode(c, false);
+    {
+        stream.MarkCode(c, false);
+        plain = plain && c < 0x80;
+    }
+    // The text is drawn as the font's 8-bit codes. A character without a code of its own (one of
+    // the symbol area, or one the code page lacks) is drawn with the glyph of the code that stands
+    // for it, so that glyph is kept as well. ASCII is its own code in every code page.
+    if (plain || FDescriptor->FCodeToGlyph.size() < 256)
+        return;
+    std::vector<uint8_t>& used = stream.FReader->FUsed;
+    for (const char b : UnicodeToFontText(text))
+    {
+        const int32_t glyph = FDescriptor->FCodeToGlyph[static_cast<uint8_t>(b)];
+        if (glyph > 0 && static_cast<size_t>(glyph) < used.size())
+            used[static_cast<size_t>(glyph)] = 1;
+    }
 }
 
 long double TOruPDFFont::TextWidthA(std::string_view text, long double fontSize)

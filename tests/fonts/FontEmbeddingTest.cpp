@@ -513,3 +513,18 @@ TEST(FontEmbedding, ReadersKeepTwoSubsetsWithTheSameTagApart)
         EXPECT_EQ(differ.Output, "0") << pngs[0];
     }
 }
+
+TEST(FontEmbedding, SubsetHoldsTheGlyphsOfTheBytesWideTextBecomes)
+{
+    // Wide text is drawn as the font's 8-bit codes. Characters of the symbol area stand for their
+    // low byte: U+F0E9 is drawn as code 0xE9, e acute, whose outline the subset must hold.
+    const std::string whole = WholeFontFile("Arial");
+    const TFreeTypeFace wholeFace(whole);
+    const TDocument doc = Convert(TextMetafile({{u"Arial", 0, u"a\uF0E9"}}), 5, "lowbytes");
+    const std::vector<int32_t> files = ReferencesAfter(doc.Bytes, "/FontFile2 ");
+    ASSERT_EQ(files.size(), 1u);
+    const TFreeTypeFace face(StreamData(doc.Path, files[0]));
+    ASSERT_TRUE(face.Loaded());
+    ExpectOutlinesKept(face, wholeFace, u"a\u00E9");
+    EXPECT_EQ(RunCommand("pdftotext '" + doc.Path + "' -").Output, "a\xC3\xA9\n\n\f");
+}
