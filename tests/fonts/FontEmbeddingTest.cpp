@@ -78,12 +78,14 @@ void ORUPDF_CALL OnMessage(void* self, int32_t kind, int32_t value, void* data)
         static_cast<TDocument*>(self)->Messages.emplace_back(value, static_cast<const char*>(data));
 }
 
-TDocument Convert(const std::string& emf, int32_t fontMode, const std::string& name, bool reportEmbedding = false)
+TDocument Convert(const std::string& emf, int32_t fontMode, const std::string& name, bool reportEmbedding = false,
+                  int32_t compression = 0)
 {
     TDocument doc;
     TOruEngineHandle* handle = ORUPDF_Initialize(0, 0, 0, 2, &OnMessage, &doc);
     EXPECT_TRUE(ORUPDF_SetIProp(handle, 4, fontMode));
     EXPECT_TRUE(ORUPDF_SetIProp(handle, 21, reportEmbedding ? 1 : 0));
+    EXPECT_TRUE(ORUPDF_SetIProp(handle, 2, compression));
     EXPECT_EQ(ORUPDF_Action(handle, ORUPDF_BEGINDOC, 0, const_cast<char*>("")), 0);
     const uint32_t metafile =
         ORUPDF_SetEnhMetaFileBits(static_cast<uint32_t>(emf.size()), reinterpret_cast<const uint8_t*>(emf.data()));
@@ -270,18 +272,26 @@ TEST(FontEmbedding, FontModesEmbedWholeFilesOrSubsetsThatReadersLoad)
     const struct
     {
         int32_t mode;
+        int32_t compression;
         const char* rows;       // pdffonts' type, emb and sub of both Arial fonts
         size_t files;
     } kCases[] = {
-        {1, "TrueType | yes no", 1},
-        {2, "TrueType | no no", 0},
-        {4, "TrueType | yes yes", 1},
-        {5, "TrueType | yes yes", 1},
+        {1, 0, "TrueType | yes no", 1},
+        {1, 9, "TrueType | yes no", 1},     // /Length1 counts the bytes before Flate
+        {2, 0, "TrueType | no no", 0},
+        {4, 0, "TrueType | yes yes", 1},
+        {5, 0, "TrueType | yes yes", 1},
+        {5, 3, "TrueType | yes yes", 1},
     };
     for (const auto& c : kCases)
     {
-        SCOPED_TRACE("font mode " + std::to_string(c.mode));
-        const TDocument doc = Convert(TextMetafile(kArialLines), c.mode, "mode" + std::to_string(c.mode));
+        SCOPED_TRACE("font mode " + std::to_string(c.mode) + ", compression " + std::to_string(c.compression));
+        const TDocument doc =
+            Convert(TextMetafile(kArialLines), c.mode, "mode" + std::to_string(c.mode), false, c.compression);
+        if (c.compression != 0)
+        {
+            EXPECT_NE(doc.Bytes.find("/Filter"), std::string::npos);
+        }
         const auto rows = FontRows(doc.Path);
         const std::string name = c.mode >= 4 ? "KORVAN+Arial" : "Arial";
         ASSERT_EQ(rows.count(name), 2u) << RunCommand("pdffonts '" + doc.Path + "'").Output;
@@ -301,8 +311,9 @@ TEST(FontEmbedding, FontModesEmbedWholeFilesOrSubsetsThatReadersLoad)
             const TFreeTypeFace face(data);
             ASSERT_TRUE(face.Loaded());
             EXPECT_EQ(face.GlyphCount(), wholeFace.GlyphCount());   // glyph numbers stay
-            EXPECT_NE(ObjectText(doc.Path, object).find("/Length1 " + IntToStr(static_cast<int64_t>(data.size()))),
-                      std::string::npos);
+            const std::string dictionary = ObjectText(doc.Path, object);
+            EXPECT_NE(dictionary.find("/Length1 " + IntToStr(static_cast<int64_t>(data.size()))), std::string::npos);
+            EXPECT_EQ(dictionary.find("/FlateDecode") != std::string::npos, c.compression != 0) << dictionary;
             ExpectOutlinesKept(face, wholeFace, kWestern + kCentral);
             if (c.mode == 1)
             {
