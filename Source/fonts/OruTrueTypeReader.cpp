@@ -190,7 +190,8 @@ void TOru_TTF_CMAP::MarkCode(int32_t code, bool useByteMap)
     mark(useByteMap && FHasByteMap && code < 256 ? FByteMap[code] : GlyphOf(code));
     if (code > 32)
         FHasVisibleChars = true;
-    // Fonts often draw the ohm and increment signs with the Greek letters' outlines.
+    // The encodings name these letters /Omega and /Delta, which readers may resolve to the ohm
+    // and increment signs and draw with those glyphs; both twins are kept.
     if (code == 937)
         mark(GlyphOf(0x2126));
     else if (code == 916)
