@@ -74,7 +74,7 @@ std::string WriteDocument(const TApiSettings& s, const std::string& name)
 // encryption dictionary shifts the original object numbers, so both are left out.
 std::string Decrypted(const std::string& path, const std::string& password)
 {
-    const TCommandResult r = RunCommand("qpdf --qdf --object-streams=disable --decrypt --password=" +
+    const TCommandResult r = RunCommand("qpdf --qdf --static-id --object-streams=disable --decrypt --password=" +
                                         Quoted(password) + " " + Quoted(path) + " -");
     EXPECT_EQ(r.ExitCode, 0) << r.Output;
     std::string out;

@@ -101,7 +101,7 @@ protected:
 
 std::string QpdfQdf(const std::string& path, const std::string& password)
 {
-    const TCommandResult r = RunCommand("qpdf --qdf --object-streams=disable --decrypt --password-mode=bytes --password=" +
+    const TCommandResult r = RunCommand("qpdf --qdf --static-id --object-streams=disable --decrypt --password-mode=bytes --password=" +
                                         Quoted(password) + " " + Quoted(path) + " -");
     EXPECT_EQ(r.ExitCode, 0) << r.Output;
     // qpdf notes each object's number in the input; the encryption dictionary shifts those.
