@@ -39,6 +39,26 @@ int32_t RoundL(long double v)
 {
     return RoundEven(static_cast<double>(v));
 }
+
+// How far the picture moves along one axis, in device units, so that its frame covers the drawing.
+// Some producers write a frame at the origin while their drawing (the bounds, inclusive) lies
+// elsewhere, for example entirely above it; played at the frame's place the page stays blank.
+// Only a drawing of about the frame's size that lies mostly outside it is moved, to the frame's
+// start; a drawing that merely spills over its frame keeps its place.
+int32_t FrameShift(int32_t boundsLow, int32_t boundsHigh, int32_t frameLow, int32_t frameHigh)
+{
+    const int64_t frameSize = static_cast<int64_t>(frameHigh) - frameLow;
+    const int64_t boundsSize = static_cast<int64_t>(boundsHigh) - boundsLow + 1;
+    if (frameSize <= 0 || boundsSize <= 0 || boundsSize > 2 * frameSize + 2)
+        return 0;
+    const int64_t low = boundsLow > frameLow ? boundsLow : frameLow;
+    const int64_t high = static_cast<int64_t>(boundsHigh) + 1 < frameHigh ? static_cast<int64_t>(boundsHigh) + 1
+                                                                          : frameHigh;
+    const int64_t overlap = high > low ? high - low : 0;
+    if (2 * overlap >= boundsSize)
+        return 0;
+    return static_cast<int32_t>(static_cast<int64_t>(boundsLow) - frameLow);
+}
 }
 
 // One playback: the metafile's records, its handle map and the point buffer.
@@ -805,34 +825,41 @@ bool TOruGenericDevice::PlayMetafile(const uint8_t* data, size_t size, int32_t l
         long double hgt = std::fabs(static_cast<long double>(frame.Bottom) - frame.Top);
         if (FDrawOptions & 0x4000)
             w = hgt = 0;
-        int32_t l, t;
+        const int32_t frameLeft = RoundL(frame.Left / 2540.0L * k.FUnitsX);
+        const int32_t frameRight = RoundL(frame.Right / 2540.0L * k.FUnitsX);
+        const int32_t frameTop = RoundL(frame.Top / 2540.0L * k.FUnitsY);
+        const int32_t frameBottom = RoundL(frame.Bottom / 2540.0L * k.FUnitsY);
+        const int32_t shiftX = FrameShift(bounds.Left, bounds.Right, frameLeft, frameRight);
+        const int32_t shiftY = FrameShift(bounds.Top, bounds.Bottom, frameTop, frameBottom);
         if (width > 0 && w != 0)
         {
             k.FFitX = RoundL(width * 2540.0L / xr) / w;
-            l = RoundL(left / xr * k.FUnitsX);
-            right = RoundL(width / xr * k.FUnitsX) + l;
+            right = RoundL(width / xr * k.FUnitsX) + RoundL(left / xr * k.FUnitsX);
         }
         else
         {
-            l = RoundL(frame.Left / 2540.0L * k.FUnitsX);
-            right = RoundL(frame.Right / 2540.0L * k.FUnitsX);
+            right = frameRight;
+            // A moved picture keeps all of its drawing on the page.
+            if (shiftX != 0 && frameLeft + (bounds.Right - bounds.Left + 1) > right)
+                right = frameLeft + (bounds.Right - bounds.Left + 1);
         }
         if (height > 0 && hgt != 0)
         {
             k.FFitY = RoundL(height * 2540.0L / yr) / hgt;
-            t = RoundL(top / yr * k.FUnitsY);
-            bottom = RoundL(height / yr * k.FUnitsY) + t;
+            bottom = RoundL(height / yr * k.FUnitsY) + RoundL(top / yr * k.FUnitsY);
         }
         else
         {
-            t = RoundL(frame.Top / 2540.0L * k.FUnitsY);
-            bottom = RoundL(frame.Bottom / 2540.0L * k.FUnitsY);
+            bottom = frameBottom;
+            if (shiftY != 0 && frameTop + (bounds.Bottom - bounds.Top + 1) > bottom)
+                bottom = frameTop + (bounds.Bottom - bounds.Top + 1);
         }
-        (void)l;
-        (void)t;
-        k.FBase = TOruMatrix{static_cast<float>(72.0L / k.FUnitsX * k.FFitX), 0, 0,
-                             static_cast<float>(72.0L / k.FUnitsY * k.FFitY),
-                             static_cast<float>(left * 72.0L / k.FUnitsX), static_cast<float>(top * 72.0L / k.FUnitsY)};
+        // The offset is in the caller's units; the drawing is in the metafile's, moved by the shift.
+        const long double scaleX = 72.0L / k.FUnitsX * k.FFitX;
+        const long double scaleY = 72.0L / k.FUnitsY * k.FFitY;
+        k.FBase = TOruMatrix{static_cast<float>(scaleX), 0, 0, static_cast<float>(scaleY),
+                             static_cast<float>(left * 72.0L / xr - shiftX * scaleX),
+                             static_cast<float>(top * 72.0L / yr - shiftY * scaleY)};
     }
     else
     {
@@ -846,13 +873,21 @@ bool TOruGenericDevice::PlayMetafile(const uint8_t* data, size_t size, int32_t l
         k.FRefUnitsX = k.FUnitsX;
         k.FRefUnitsY = k.FUnitsY;
         k.FBase = TOruMatrix{static_cast<float>(72.0L / k.FUnitsX), 0, 0, static_cast<float>(72.0L / k.FUnitsY),
-                             static_cast<float>(xr * left / k.FUnitsX), static_cast<float>(yr * top / k.FUnitsY)};
+                             static_cast<float>(left * 72.0L / xr), static_cast<float>(top * 72.0L / yr)};
         right = bounds.Right;
         bottom = bounds.Bottom;
     }
     k.Current().FViewportExt = TOruPoint{k.FUnitsX, k.FUnitsY};
     k.Current().FMatrixDirty = 1;
+    const TOruMatrix base = k.FBase;
     const bool started = BeginPicture(right, bottom, k.FUnitsX, k.FUnitsY);
+    if (started)
+    {
+        // A page started for the picture resets the base to its own resolution, which would lose
+        // the fitting, the offset and a vertical resolution that differs from the horizontal one.
+        k.FBase = base;
+        k.MarkDirty();
+    }
     if (headerOnly)
         return started;
 
