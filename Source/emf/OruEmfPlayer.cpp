@@ -1,5 +1,6 @@
 // Enhanced-metafile playback: header, frame fitting, the record loop and the record table.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,24 +41,45 @@ int32_t RoundL(long double v)
     return RoundEven(static_cast<double>(v));
 }
 
-// How far the picture moves along one axis, in device units, so that its frame covers the drawing.
-// Some producers write a frame at the origin while their drawing (the bounds, inclusive) lies
-// elsewhere, for example entirely above it; played at the frame's place the page stays blank.
-// Only a drawing of about the frame's size that lies mostly outside it is moved, to the frame's
-// start; a drawing that merely spills over its frame keeps its place.
-int32_t FrameShift(int32_t boundsLow, int32_t boundsHigh, int32_t frameLow, int32_t frameHigh)
+// Where the picture starts along one axis, in device units, and how far it reaches from there.
+// Pictures are placed with device unit 0 at the page's edge and reach to the frame's end, so a
+// margin before the frame stays; two kinds of header would leave the drawing off the page:
+// - a frame that starts before unit 0 (mapping modes with the y axis up record such frames):
+//   the picture starts at the frame's start;
+// - a frame at the origin while the drawing (the bounds, inclusive) lies elsewhere, for example
+//   entirely above it: a drawing of about the frame's size that lies mostly outside it takes the
+//   frame's place, and the picture reaches far enough to hold all of it. A drawing that merely
+//   spills over its frame keeps its place.
+struct TPictureSpan
 {
+    int64_t Origin = 0;
+    int32_t Extent = 0;
+};
+
+TPictureSpan PictureSpan(int32_t boundsLow, int32_t boundsHigh, int32_t frameLow, int32_t frameHigh)
+{
+    TPictureSpan span;
+    span.Extent = frameHigh;
     const int64_t frameSize = static_cast<int64_t>(frameHigh) - frameLow;
-    const int64_t boundsSize = static_cast<int64_t>(boundsHigh) - boundsLow + 1;
-    if (frameSize <= 0 || boundsSize <= 0 || boundsSize > 2 * frameSize + 2)
-        return 0;
+    if (frameSize <= 0)
+        return span;
+    const int64_t margin = frameLow < 0 ? frameLow : 0;
+    span.Origin = margin;
+    span.Extent = static_cast<int32_t>(frameSize > INT32_MAX ? INT32_MAX : frameHigh - margin);
+    const int64_t boundsEnd = static_cast<int64_t>(boundsHigh) + 1;
+    const int64_t boundsSize = boundsEnd - boundsLow;
+    if (boundsSize <= 0 || boundsSize > 2 * frameSize + 2)
+        return span;
     const int64_t low = boundsLow > frameLow ? boundsLow : frameLow;
-    const int64_t high = static_cast<int64_t>(boundsHigh) + 1 < frameHigh ? static_cast<int64_t>(boundsHigh) + 1
-                                                                          : frameHigh;
+    const int64_t high = boundsEnd < frameHigh ? boundsEnd : frameHigh;
     const int64_t overlap = high > low ? high - low : 0;
     if (2 * overlap >= boundsSize)
-        return 0;
-    return static_cast<int32_t>(static_cast<int64_t>(boundsLow) - frameLow);
+        return span;
+    span.Origin = static_cast<int64_t>(boundsLow) - frameLow + margin;
+    const int64_t reach = boundsEnd - span.Origin;
+    if (reach > span.Extent && reach <= INT32_MAX)
+        span.Extent = static_cast<int32_t>(reach);
+    return span;
 }
 }
 
@@ -770,11 +792,14 @@ bool TOruGenericDevice::PlayMetafile(const uint8_t* data, size_t size, int32_t l
         return false;
     TOruDCStack& k = FDCStack;
     const int32_t savedUnitsX = k.FUnitsX, savedUnitsY = k.FUnitsY;
+    const int32_t savedRefUnitsX = k.FRefUnitsX, savedRefUnitsY = k.FRefUnitsY;
     const TOruMatrix savedBase = k.FBase;
     const int32_t savedXRes = FXRes, savedYRes = FYRes;
     const TOruScopeExit restore([&]() noexcept {
         k.FUnitsX = savedUnitsX;
         k.FUnitsY = savedUnitsY;
+        k.FRefUnitsX = savedRefUnitsX;
+        k.FRefUnitsY = savedRefUnitsY;
         k.FBase = savedBase;
         FXRes = savedXRes;
         FYRes = savedYRes;
@@ -829,37 +854,28 @@ bool TOruGenericDevice::PlayMetafile(const uint8_t* data, size_t size, int32_t l
         const int32_t frameRight = RoundL(frame.Right / 2540.0L * k.FUnitsX);
         const int32_t frameTop = RoundL(frame.Top / 2540.0L * k.FUnitsY);
         const int32_t frameBottom = RoundL(frame.Bottom / 2540.0L * k.FUnitsY);
-        const int32_t shiftX = FrameShift(bounds.Left, bounds.Right, frameLeft, frameRight);
-        const int32_t shiftY = FrameShift(bounds.Top, bounds.Bottom, frameTop, frameBottom);
+        const TPictureSpan spanX = PictureSpan(bounds.Left, bounds.Right, frameLeft, frameRight);
+        const TPictureSpan spanY = PictureSpan(bounds.Top, bounds.Bottom, frameTop, frameBottom);
         if (width > 0 && w != 0)
         {
             k.FFitX = RoundL(width * 2540.0L / xr) / w;
             right = RoundL(width / xr * k.FUnitsX) + RoundL(left / xr * k.FUnitsX);
         }
         else
-        {
-            right = frameRight;
-            // A moved picture keeps all of its drawing on the page.
-            if (shiftX != 0 && frameLeft + (bounds.Right - bounds.Left + 1) > right)
-                right = frameLeft + (bounds.Right - bounds.Left + 1);
-        }
+            right = spanX.Extent;
         if (height > 0 && hgt != 0)
         {
             k.FFitY = RoundL(height * 2540.0L / yr) / hgt;
             bottom = RoundL(height / yr * k.FUnitsY) + RoundL(top / yr * k.FUnitsY);
         }
         else
-        {
-            bottom = frameBottom;
-            if (shiftY != 0 && frameTop + (bounds.Bottom - bounds.Top + 1) > bottom)
-                bottom = frameTop + (bounds.Bottom - bounds.Top + 1);
-        }
-        // The offset is in the caller's units; the drawing is in the metafile's, moved by the shift.
+            bottom = spanY.Extent;
+        // The offset is in the caller's units; the drawing is in the metafile's, from the span's origin.
         const long double scaleX = 72.0L / k.FUnitsX * k.FFitX;
         const long double scaleY = 72.0L / k.FUnitsY * k.FFitY;
         k.FBase = TOruMatrix{static_cast<float>(scaleX), 0, 0, static_cast<float>(scaleY),
-                             static_cast<float>(left * 72.0L / xr - shiftX * scaleX),
-                             static_cast<float>(top * 72.0L / yr - shiftY * scaleY)};
+                             static_cast<float>(left * 72.0L / xr - spanX.Origin * scaleX),
+                             static_cast<float>(top * 72.0L / yr - spanY.Origin * scaleY)};
     }
     else
     {

@@ -280,13 +280,15 @@ TEST(EmfPlayer, SixteenBitRecordsAreWidened)
     EXPECT_EQ(Body(text), " 0 g  0 G 0.000 w 0 J -3 4 m 30000 0 l 0 32768 l  h 0 J b* Q ");
 }
 
-TEST(EmfPlayer, DrawingMostlyOutsideItsFrameMovesToTheFrame)
+TEST(EmfPlayer, PictureStartsWhereItsDrawingIs)
 {
     // Frames and bounds at 96 pixels per inch; the picture's transformation shows where the drawing goes.
     const struct { const char* name; TOruEmfRect bounds, frame; const char* cm; int32_t height; } kCases[] = {
         {"drawing inside its frame", {0, 0, 400, 300}, {0, 0, 10583, 7938}, "q 0.750 0 0 0.750 0 0 cm ", 300},
         // Bounds above a frame at the origin: moved up by 517 pixels, the page keeps all of them.
         {"drawing above its frame", {1, -517, 473, 10}, {0, 0, 12541, 13705}, "q 0.750 0 0 0.750 0 -387.750 cm ", 528},
+        // Mapping modes with the y axis up record frames above the origin: the picture starts at the frame.
+        {"frame above the origin", {0, -300, 400, 0}, {0, -7938, 10583, 0}, "q 0.750 0 0 0.750 0 -225.000 cm ", 300},
         {"drawing left of its frame", {-500, 0, -101, 300}, {0, 0, 10583, 7938}, "q 0.750 0 0 0.750 375.000 0 cm ", 300},
         // Lines and text spilling a little over the frame keep their place.
         {"spilling over the frame", {-41, -41, 3303, 2402}, {0, 0, 86318, 62357}, "q 0.750 0 0 0.750 0 0 cm ", 2357},
@@ -339,4 +341,15 @@ TEST(EmfPlayer, OffsetIsInTheCallersUnits)
     TOruTestDevice d;
     const std::string text = d.Play(Picture().Rectangle(0, 0, 5, 5).Eof().Bytes(), 72, 36);
     EXPECT_EQ(text.rfind("q 0.750 0 0 0.750 72.000 -36.000 cm ", 0), 0u) << text;
+}
+
+TEST(EmfPlayer, ViewportOriginIsInDeviceUnitsUnderFixedMappingModes)
+{
+    // MM_LOMETRIC on a 96 pixels per inch device with the viewport origin one inch in and down: the
+    // logical origin lands one inch (72 points) from the page's corner.
+    TOruTestDevice d;
+    d.FDCStack.FPageHeight = 792;
+    const std::string text =
+        d.Play(Picture().SetMapMode(2).SetViewportOrg(96, 96).Rectangle(0, 0, 254, -254).Eof().Bytes());
+    EXPECT_EQ(text.rfind("q 0.283 0 0 0.283 72.000 -72.000 cm ", 0), 0u) << text;
 }
