@@ -29,7 +29,9 @@ enum : uint32_t
     EMR_GDICOMMENT = 70, EMR_PAINTRGN = 74, EMR_EXTSELECTCLIPRGN = 75, EMR_BITBLT = 76, EMR_STRETCHBLT = 77,
     EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84,
     EMR_POLYBEZIER16 = 85, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88,
-    EMR_POLYLINETO16 = 89, EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_EXTCREATEPEN = 95,
+    EMR_POLYLINETO16 = 89, EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_CREATEMONOBRUSH = 93,
+    EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_EXTCREATEPEN = 95, EMR_CREATECOLORSPACE = 99,
+    EMR_CREATECOLORSPACEW = 122,
 };
 
 // The handle map grows for creation records whose index exceeds the header's count, up to the
@@ -667,6 +669,18 @@ void TOruEmfPlayback::Play(uint32_t type, TOruByteReader r)
             face[i] = static_cast<char16_t>(r.U16LE());
         if (HasSlot(index))
             Store(index, d.CreateFont(h, face, units));
+        break;
+    }
+    case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT: case EMR_CREATECOLORSPACE:
+    case EMR_CREATECOLORSPACEW:
+    {
+        // Objects not made here still take their index: a later selection of it must not pick up
+        // whatever object the index named before.
+        if (!r.Has(4))
+            return;
+        const uint32_t index = r.U32LE();
+        if (!(index & 0x80000000u) && index < FHandleMap.size())
+            FHandleMap[index] = 0;
         break;
     }
     case EMR_ANGLEARC:

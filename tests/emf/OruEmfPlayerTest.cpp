@@ -181,6 +181,27 @@ TEST(EmfPlayer, ObjectsThroughTheHandleMap)
                                         .Eof()
                                         .Bytes());
     EXPECT_EQ(Body(text), "1 1 1 rg 0 0 1 RG 4.000 w 0 J 0 0 3 -3 re S Q ");
+    // A pattern brush is not made here but takes its index: selecting it leaves the pen and brush
+    // alone instead of picking up the wide red pen the index named before.
+    for (const uint32_t type : {93u, 94u})
+    {
+        SCOPED_TRACE(type);
+        std::string pattern;
+        B::PutU32(pattern, 1);                                  // ihBrush
+        B::PutU32(pattern, 0);                                  // iUsage
+        TOruTestDevice p;
+        const std::string drawn = p.Play(Picture()
+                                             .CreatePen(1, 0, 40, 0x0000FF)
+                                             .SelectObject(1)
+                                             .SelectObject(0x80000000u | 7)     // BLACK_PEN
+                                             .DeleteObject(1)
+                                             .Raw(type, pattern)
+                                             .SelectObject(1)
+                                             .Rectangle(0, 0, 3, 3)
+                                             .Eof()
+                                             .Bytes());
+        EXPECT_EQ(Body(drawn), " 0 g  0 G 0.500 w 0 J 0 0 3 -3 re b* Q ");
+    }
 }
 
 TEST(EmfPlayer, IntersectClipRectNeedsTheOptionAndAStrictRectangle)
