@@ -16,6 +16,16 @@ ld Round4(ld v)
 {
     return static_cast<ld>(RoundEven64(v * 10000)) / 10000;
 }
+
+// Ten metafile device units measured in logical units: the distance between two mapped points, so
+// that window and viewport origins do not enter it (measured over 1000 units for precision).
+ld TenDeviceUnits(TOruDCStack& stack)
+{
+    int32_t x0 = 0, y0 = 0, x1 = 1000, y1 = 0;
+    stack.DeviceToLogical(x0, y0);
+    stack.DeviceToLogical(x1, y1);
+    return std::hypot(static_cast<ld>(x1) - x0, static_cast<ld>(y1) - y0) / 100;
+}
 }
 
 TOruGenericPSDevice::TOruGenericPSDevice(TOruPlatform& platform)
@@ -287,9 +297,7 @@ void TOruGenericPSDevice::WriteDashPattern(long double hairline)
     ld w = LineWidth();
     if (w < 1)
         w = hairline;
-    int32_t px = 10, py = 10;
-    FDCStack.DeviceToLogical(px, py);
-    const ld u = std::fabs(static_cast<ld>(px)) * UnitScaleInverse() / 100;
+    const ld u = TenDeviceUnits(FDCStack) * UnitScaleInverse() / 100;
     TOruPDFDeviceWorkBuffer& b = *FBuffer;
     switch (style)
     {
@@ -378,9 +386,7 @@ void TOruGenericPSDevice::WriteStrokeFillState(bool stroke, bool fill)
 
 bool TOruGenericPSDevice::WritePendingMoveTo()
 {
-    int32_t px = 10, py = 10;
-    FDCStack.DeviceToLogical(px, py);
-    WriteDashPattern(std::fabs(static_cast<ld>(px)) * UnitScaleInverse() / 100);
+    WriteDashPattern(TenDeviceUnits(FDCStack) * UnitScaleInverse() / 100);
     if (!FResendPosition)
         return false;
     FBuffer->WriteCoord(FCurrentX);

@@ -127,6 +127,7 @@ void TOruGenericPSDevice::Polygon(const TOruPoint* points, int32_t count)
     }
     else
         b.WriteText(" h ");
+    FResendPosition = true;             // a closed shape leaves the current position where it was
     PaintNow(true, true);
 }
 
@@ -234,6 +235,7 @@ void TOruGenericPSDevice::Rectangle(int32_t left, int32_t top, int32_t right, in
     b.WriteCoord(Span(left, right));
     b.WriteCoord(DC().FYAxisUp ? Span(top, bottom) : Span(bottom, top));
     b.WriteText("re ");
+    FResendPosition = true;             // a closed shape leaves the current position where it was
     const TFlagScope written(FStateWritten, true);
     PaintNow(true, true);
 }
@@ -523,8 +525,9 @@ void TOruGenericPSDevice::Arc(int32_t left, int32_t top, int32_t right, int32_t 
         b.WriteCoord(py(0));
         b.WriteText("m ");
     }
-    else
+    else if (FResendPosition)
     {
+        // Inside a figure the path already stands at the current position; a new "m" would split it.
         b.WriteCoord(FCurrentX);
         b.WriteCoord(PageY(FCurrentY));
         b.WriteText("m ");
@@ -560,7 +563,9 @@ void TOruGenericPSDevice::Arc(int32_t left, int32_t top, int32_t right, int32_t 
         FCurrentX = px(last);
         FCurrentY = DC().FYAxisUp ? Span(FYReference, y) : Span(y, FYReference);
     }
-    FResendPosition = true;
+    // An arc-to leaves the path at its end, the new current position, so the figure goes on from
+    // there; painting (outside a path bracket) asks for the position again.
+    FResendPosition = !arcTo;
     PaintNow(true, false);
 }
 
@@ -670,6 +675,6 @@ void TOruGenericPSDevice::AngleArc(int32_t x, int32_t y, uint32_t radius, float 
     const int32_t lastY = RoundEven(FArc[n - 1]);
     FCurrentX = RoundEven(FArc[n - 2]);
     FCurrentY = DC().FYAxisUp ? Span(FYReference, lastY) : Span(lastY, FYReference);
-    FResendPosition = true;
+    FResendPosition = false;            // the path ends at the new current position
     PaintNow(true, false);
 }

@@ -140,19 +140,23 @@ void TOruDCStack::ComputeMatrix(TOruDCState& s)
     }
     FYNegative = m.d < 0;
 
-    m.e = static_cast<float>(static_cast<ld>(s.FViewportOrg.x) * FBase.a + m.e -
+    // The viewport origin is in device units: under a fixed mapping mode the base scales logical
+    // units, so the origin takes the reference device's scale instead.
+    const ld deviceScaleX = FRefUnitsX > 0 ? static_cast<ld>(FBase.a) * FUnitsX / FRefUnitsX : FBase.a;
+    const ld deviceScaleY = FRefUnitsY > 0 ? static_cast<ld>(FBase.d) * FUnitsY / FRefUnitsY : FBase.d;
+    m.e = static_cast<float>(static_cast<ld>(s.FViewportOrg.x) * deviceScaleX + m.e -
                              static_cast<ld>(s.FWindowOrg.x) * m.a);
     dev.e = static_cast<float>(s.FViewportOrg.x - static_cast<ld>(s.FWindowOrg.x) * dev.a);
     if (!FYAxisUp)
     {
-        m.f = static_cast<float>(static_cast<ld>(s.FViewportOrg.y) * FBase.d + m.f -
+        m.f = static_cast<float>(static_cast<ld>(s.FViewportOrg.y) * deviceScaleY + m.f -
                                  static_cast<ld>(s.FWindowOrg.y) * m.d);
         dev.f = static_cast<float>(s.FViewportOrg.y - static_cast<ld>(s.FWindowOrg.y) * dev.d);
     }
     else
     {
         m.f = static_cast<float>(static_cast<ld>(s.FWindowOrg.y) * m.d +
-                                 static_cast<ld>(s.FViewportOrg.y) * FBase.d + m.f);
+                                 static_cast<ld>(s.FViewportOrg.y) * deviceScaleY + m.f);
         dev.f = static_cast<float>(s.FViewportOrg.y + static_cast<ld>(s.FWindowOrg.y) * dev.d);
     }
 

@@ -1,5 +1,6 @@
 // Enhanced-metafile playback: header, frame fitting, the record loop and the record table.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,7 +29,9 @@ enum : uint32_t
     EMR_GDICOMMENT = 70, EMR_PAINTRGN = 74, EMR_EXTSELECTCLIPRGN = 75, EMR_BITBLT = 76, EMR_STRETCHBLT = 77,
     EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84,
     EMR_POLYBEZIER16 = 85, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88,
-    EMR_POLYLINETO16 = 89, EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_EXTCREATEPEN = 95,
+    EMR_POLYLINETO16 = 89, EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_CREATEMONOBRUSH = 93,
+    EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_EXTCREATEPEN = 95, EMR_CREATECOLORSPACE = 99,
+    EMR_CREATECOLORSPACEW = 122,
 };
 
 // The handle map grows for creation records whose index exceeds the header's count, up to the
@@ -38,6 +41,47 @@ constexpr uint32_t kMaxHandleIndex = 65536;
 int32_t RoundL(long double v)
 {
     return RoundEven(static_cast<double>(v));
+}
+
+// Where the picture starts along one axis, in device units, and how far it reaches from there.
+// Pictures are placed with device unit 0 at the page's edge and reach to the frame's end, so a
+// margin before the frame stays; two kinds of header would leave the drawing off the page:
+// - a frame that starts before unit 0 (mapping modes with the y axis up record such frames):
+//   the picture starts at the frame's start;
+// - a frame at the origin while the drawing (the bounds, inclusive) lies elsewhere, for example
+//   entirely above it: a drawing of about the frame's size that lies mostly outside it takes the
+//   frame's place, and the picture reaches far enough to hold all of it. A drawing that merely
+//   spills over its frame keeps its place.
+struct TPictureSpan
+{
+    int64_t Origin = 0;
+    int32_t Extent = 0;
+};
+
+TPictureSpan PictureSpan(int32_t boundsLow, int32_t boundsHigh, int32_t frameLow, int32_t frameHigh)
+{
+    TPictureSpan span;
+    span.Extent = frameHigh;
+    const int64_t frameSize = static_cast<int64_t>(frameHigh) - frameLow;
+    if (frameSize <= 0)
+        return span;
+    const int64_t margin = frameLow < 0 ? frameLow : 0;
+    span.Origin = margin;
+    span.Extent = static_cast<int32_t>(frameSize > INT32_MAX ? INT32_MAX : frameHigh - margin);
+    const int64_t boundsEnd = static_cast<int64_t>(boundsHigh) + 1;
+    const int64_t boundsSize = boundsEnd - boundsLow;
+    if (boundsSize <= 0 || boundsSize > 2 * frameSize + 2)
+        return span;
+    const int64_t low = boundsLow > frameLow ? boundsLow : frameLow;
+    const int64_t high = boundsEnd < frameHigh ? boundsEnd : frameHigh;
+    const int64_t overlap = high > low ? high - low : 0;
+    if (2 * overlap >= boundsSize)
+        return span;
+    span.Origin = static_cast<int64_t>(boundsLow) - frameLow + margin;
+    const int64_t reach = boundsEnd - span.Origin;
+    if (reach > span.Extent && reach <= INT32_MAX)
+        span.Extent = static_cast<int32_t>(reach);
+    return span;
 }
 }
 
@@ -627,6 +671,18 @@ void TOruEmfPlayback::Play(uint32_t type, TOruByteReader r)
             Store(index, d.CreateFont(h, face, units));
         break;
     }
+    case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT: case EMR_CREATECOLORSPACE:
+    case EMR_CREATECOLORSPACEW:
+    {
+        // Objects not made here still take their index: a later selection of it must not pick up
+        // whatever object the index named before.
+        if (!r.Has(4))
+            return;
+        const uint32_t index = r.U32LE();
+        if (!(index & 0x80000000u) && index < FHandleMap.size())
+            FHandleMap[index] = 0;
+        break;
+    }
     case EMR_ANGLEARC:
     {
         if (!r.Has(20))
@@ -750,11 +806,14 @@ bool TOruGenericDevice::PlayMetafile(const uint8_t* data, size_t size, int32_t l
         return false;
     TOruDCStack& k = FDCStack;
     const int32_t savedUnitsX = k.FUnitsX, savedUnitsY = k.FUnitsY;
+    const int32_t savedRefUnitsX = k.FRefUnitsX, savedRefUnitsY = k.FRefUnitsY;
     const TOruMatrix savedBase = k.FBase;
     const int32_t savedXRes = FXRes, savedYRes = FYRes;
     const TOruScopeExit restore([&]() noexcept {
         k.FUnitsX = savedUnitsX;
         k.FUnitsY = savedUnitsY;
+        k.FRefUnitsX = savedRefUnitsX;
+        k.FRefUnitsY = savedRefUnitsY;
         k.FBase = savedBase;
         FXRes = savedXRes;
         FYRes = savedYRes;
@@ -805,34 +864,32 @@ bool TOruGenericDevice::PlayMetafile(const uint8_t* data, size_t size, int32_t l
         long double hgt = std::fabs(static_cast<long double>(frame.Bottom) - frame.Top);
         if (FDrawOptions & 0x4000)
             w = hgt = 0;
-        int32_t l, t;
+        const int32_t frameLeft = RoundL(frame.Left / 2540.0L * k.FUnitsX);
+        const int32_t frameRight = RoundL(frame.Right / 2540.0L * k.FUnitsX);
+        const int32_t frameTop = RoundL(frame.Top / 2540.0L * k.FUnitsY);
+        const int32_t frameBottom = RoundL(frame.Bottom / 2540.0L * k.FUnitsY);
+        const TPictureSpan spanX = PictureSpan(bounds.Left, bounds.Right, frameLeft, frameRight);
+        const TPictureSpan spanY = PictureSpan(bounds.Top, bounds.Bottom, frameTop, frameBottom);
         if (width > 0 && w != 0)
         {
             k.FFitX = RoundL(width * 2540.0L / xr) / w;
-            l = RoundL(left / xr * k.FUnitsX);
-            right = RoundL(width / xr * k.FUnitsX) + l;
+            right = RoundL(width / xr * k.FUnitsX) + RoundL(left / xr * k.FUnitsX);
         }
         else
-        {
-            l = RoundL(frame.Left / 2540.0L * k.FUnitsX);
-            right = RoundL(frame.Right / 2540.0L * k.FUnitsX);
-        }
+            right = spanX.Extent;
         if (height > 0 && hgt != 0)
         {
             k.FFitY = RoundL(height * 2540.0L / yr) / hgt;
-            t = RoundL(top / yr * k.FUnitsY);
-            bottom = RoundL(height / yr * k.FUnitsY) + t;
+            bottom = RoundL(height / yr * k.FUnitsY) + RoundL(top / yr * k.FUnitsY);
         }
         else
-        {
-            t = RoundL(frame.Top / 2540.0L * k.FUnitsY);
-            bottom = RoundL(frame.Bottom / 2540.0L * k.FUnitsY);
-        }
-        (void)l;
-        (void)t;
-        k.FBase = TOruMatrix{static_cast<float>(72.0L / k.FUnitsX * k.FFitX), 0, 0,
-                             static_cast<float>(72.0L / k.FUnitsY * k.FFitY),
-                             static_cast<float>(left * 72.0L / k.FUnitsX), static_cast<float>(top * 72.0L / k.FUnitsY)};
+            bottom = spanY.Extent;
+        // The offset is in the caller's units; the drawing is in the metafile's, from the span's origin.
+        const long double scaleX = 72.0L / k.FUnitsX * k.FFitX;
+        const long double scaleY = 72.0L / k.FUnitsY * k.FFitY;
+        k.FBase = TOruMatrix{static_cast<float>(scaleX), 0, 0, static_cast<float>(scaleY),
+                             static_cast<float>(left * 72.0L / xr - spanX.Origin * scaleX),
+                             static_cast<float>(top * 72.0L / yr - spanY.Origin * scaleY)};
     }
     else
     {
@@ -846,13 +903,21 @@ bool TOruGenericDevice::PlayMetafile(const uint8_t* data, size_t size, int32_t l
         k.FRefUnitsX = k.FUnitsX;
         k.FRefUnitsY = k.FUnitsY;
         k.FBase = TOruMatrix{static_cast<float>(72.0L / k.FUnitsX), 0, 0, static_cast<float>(72.0L / k.FUnitsY),
-                             static_cast<float>(xr * left / k.FUnitsX), static_cast<float>(yr * top / k.FUnitsY)};
+                             static_cast<float>(left * 72.0L / xr), static_cast<float>(top * 72.0L / yr)};
         right = bounds.Right;
         bottom = bounds.Bottom;
     }
     k.Current().FViewportExt = TOruPoint{k.FUnitsX, k.FUnitsY};
     k.Current().FMatrixDirty = 1;
+    const TOruMatrix base = k.FBase;
     const bool started = BeginPicture(right, bottom, k.FUnitsX, k.FUnitsY);
+    if (started)
+    {
+        // A page started for the picture resets the base to its own resolution, which would lose
+        // the fitting, the offset and a vertical resolution that differs from the horizontal one.
+        k.FBase = base;
+        k.MarkDirty();
+    }
     if (headerOnly)
         return started;
 

@@ -71,8 +71,8 @@ void TOruGenericDevice::Reset()
         FXRes = 72;
     if (FYRes <= 0)
         FYRes = 72;
-    FDCStack.FUnitsX = FXRes;
-    FDCStack.FUnitsY = FYRes;
+    FDCStack.FUnitsX = FDCStack.FRefUnitsX = FXRes;
+    FDCStack.FUnitsY = FDCStack.FRefUnitsY = FYRes;
     FDCStack.FBase = TOruMatrix();
     FDCStack.FBase.a = static_cast<float>(72.0L / FXRes);
     FDCStack.FBase.d = static_cast<float>(72.0L / FYRes);

@@ -230,3 +230,20 @@ TEST(ContentDevice, ClipPathModes)
     EXPECT_EQ(clip(4), "q 1 1 1 rg 1 1 1 RG 0.500 w [] 0 d 0 J 0 0 m 10 0 l 10 -10 l 0 0 l "
                        "-10000.000 -10000.000 20000.000 20000.000 re W* n Q ");
 }
+
+TEST(ContentDevice, DashLengthsDoNotDependOnTheOrigins)
+{
+    // The same dash-dot pen with and without moved window and viewport origins.
+    const auto dashes = [](B& b) {
+        TOruTestDevice d;
+        const std::string text = d.Play(b.CreatePen(1, 3, 1, 0).SelectObject(1).MoveTo(0, 0).LineTo(50, 0)
+                                            .Eof().Bytes());
+        const size_t from = text.find('['), to = text.find("] 0 d");
+        return from == std::string::npos || to == std::string::npos ? text : text.substr(from, to - from);
+    };
+    B plain = Picture();
+    B moved = Picture();
+    moved.SetViewportOrg(400, 400).SetWindowOrg(-300, 700);
+    EXPECT_EQ(dashes(plain), "[1.333 1.200 0.133 1.200");
+    EXPECT_EQ(dashes(moved), dashes(plain));
+}

@@ -223,3 +223,40 @@ TEST(Shapes, PathBracketDefersPainting)
               }),
               "q  0 g  0 G 0.500 w 0 J 0 0 m 10 0 l 10 -10 l 0 0 l 0 0 5 -5 re f* Q ");
 }
+
+TEST(Shapes, FigureInAPathStaysOneSubpath)
+{
+    // Line, arc-to, polyline-to, Bézier-to and angle arc continue one figure: a single "m", then
+    // segments only, as GDI fills and closes it.
+    const TOruPoint line[2] = {{200, 50}, {200, 0}};
+    const TOruPoint curve[3] = {{150, -50}, {100, -50}, {50, 0}};
+    const std::string c = Draw([&](TOruTestDevice& d) {
+        d.BeginPath(3);
+        d.MoveTo(0, 50, nullptr);
+        d.LineTo(0, 100);
+        d.Arc(0, 100, 102, 202, 0, 151, 102, 151, true);
+        d.Polyline(line, 2, true, true, true);
+        d.PolyBezier(curve, 3, true);
+        d.AngleArc(50, 25, 25, 270, 90);
+        d.CloseFigure();
+        d.EndPath();
+        d.PaintPath(true, true);
+    });
+    EXPECT_EQ(Count(c, " m "), 1u) << c;
+    EXPECT_NE(c.find("0 -50 m 0 -100 l 1 -151 l "), std::string::npos) << c;
+    EXPECT_NE(c.find(" 102 -151 c 200 -50 l 200 0 l 150 50 100 50 50 0 c 50 -50 l "), std::string::npos) << c;
+    // A closed shape in between leaves the current position where it was: the next line starts there.
+    const std::string r = Draw([&](TOruTestDevice& d) {
+        d.BeginPath(3);
+        d.MoveTo(0, 0, nullptr);
+        d.LineTo(10, 0);
+        d.Rectangle(50, 50, 60, 60);
+        d.LineTo(10, 10);
+        d.Polygon(line, 2);
+        d.LineTo(20, 10);
+        d.EndPath();
+        d.PaintPath(true, false);
+    });
+    EXPECT_NE(r.find("50 -50 10 -10 re 10 0 m 10 -10 l "), std::string::npos) << r;
+    EXPECT_NE(r.find("200 -50 l 10 -10 m 20 -10 l "), std::string::npos) << r;
+}

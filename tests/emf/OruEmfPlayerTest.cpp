@@ -181,6 +181,27 @@ TEST(EmfPlayer, ObjectsThroughTheHandleMap)
                                         .Eof()
                                         .Bytes());
     EXPECT_EQ(Body(text), "1 1 1 rg 0 0 1 RG 4.000 w 0 J 0 0 3 -3 re S Q ");
+    // A pattern brush is not made here but takes its index: selecting it leaves the pen and brush
+    // alone instead of picking up the wide red pen the index named before.
+    for (const uint32_t type : {93u, 94u})
+    {
+        SCOPED_TRACE(type);
+        std::string pattern;
+        B::PutU32(pattern, 1);                                  // ihBrush
+        B::PutU32(pattern, 0);                                  // iUsage
+        TOruTestDevice p;
+        const std::string drawn = p.Play(Picture()
+                                             .CreatePen(1, 0, 40, 0x0000FF)
+                                             .SelectObject(1)
+                                             .SelectObject(0x80000000u | 7)     // BLACK_PEN
+                                             .DeleteObject(1)
+                                             .Raw(type, pattern)
+                                             .SelectObject(1)
+                                             .Rectangle(0, 0, 3, 3)
+                                             .Eof()
+                                             .Bytes());
+        EXPECT_EQ(Body(drawn), " 0 g  0 G 0.500 w 0 J 0 0 3 -3 re b* Q ");
+    }
 }
 
 TEST(EmfPlayer, IntersectClipRectNeedsTheOptionAndAStrictRectangle)
@@ -278,4 +299,78 @@ TEST(EmfPlayer, SixteenBitRecordsAreWidened)
     const std::string text =
         d.Play(Picture().Poly(B::EMR_POLYGON16, {{-3, -4}, {30000, 0}, {0, -32768}}).Eof().Bytes());
     EXPECT_EQ(Body(text), " 0 g  0 G 0.000 w 0 J -3 4 m 30000 0 l 0 32768 l  h 0 J b* Q ");
+}
+
+TEST(EmfPlayer, PictureStartsWhereItsDrawingIs)
+{
+    // Frames and bounds at 96 pixels per inch; the picture's transformation shows where the drawing goes.
+    const struct { const char* name; TOruEmfRect bounds, frame; const char* cm; int32_t height; } kCases[] = {
+        {"drawing inside its frame", {0, 0, 400, 300}, {0, 0, 10583, 7938}, "q 0.750 0 0 0.750 0 0 cm ", 300},
+        // Bounds above a frame at the origin: moved up by 517 pixels, the page keeps all of them.
+        {"drawing above its frame", {1, -517, 473, 10}, {0, 0, 12541, 13705}, "q 0.750 0 0 0.750 0 -387.750 cm ", 528},
+        // Mapping modes with the y axis up record frames above the origin: the picture starts at the frame.
+        {"frame above the origin", {0, -300, 400, 0}, {0, -7938, 10583, 0}, "q 0.750 0 0 0.750 0 -225.000 cm ", 300},
+        {"drawing left of its frame", {-500, 0, -101, 300}, {0, 0, 10583, 7938}, "q 0.750 0 0 0.750 375.000 0 cm ", 300},
+        // Lines and text spilling a little over the frame keep their place.
+        {"spilling over the frame", {-41, -41, 3303, 2402}, {0, 0, 86318, 62357}, "q 0.750 0 0 0.750 0 0 cm ", 2357},
+        // A drawing far larger than its frame is not taken for a misplaced one.
+        {"bounds far larger than the frame", {-7000, 0, -100, 300}, {0, 0, 10583, 7938},
+         "q 0.750 0 0 0.750 0 0 cm ", 300},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        TOruTestDevice d;
+        const std::string text = d.Play(B().Header(c.bounds, c.frame).Rectangle(0, 0, 5, 5).Eof().Bytes());
+        EXPECT_EQ(text.rfind(c.cm, 0), 0u) << text;
+        EXPECT_EQ(d.FPictureHeight, c.height);
+    }
+}
+
+namespace
+{
+// A device whose pictures start their own page at one resolution for both axes, as the document
+// device does.
+class TPageDevice : public TOruTestDevice
+{
+public:
+    bool BeginPicture(int32_t width, int32_t height, int32_t xRes, int32_t yRes) override
+    {
+        TOruTestDevice::BeginPicture(width, height, xRes, yRes);
+        FDCStack.FPageHeight = 0;
+        FDCStack.SetResolution(xRes > yRes ? xRes : yRes, xRes > yRes ? xRes : yRes);
+        return true;
+    }
+};
+}
+
+TEST(EmfPlayer, PictureOnItsOwnPageKeepsFittingAndOffset)
+{
+    // 96 pixels per inch across and 48 down: a page started at that resolution keeps both scales.
+    TPageDevice d;
+    const std::string emf = B().Header({0, 0, 192, 96}, {0, 0, 5080, 5080}, 960, 480, 254, 254)
+                                .Rectangle(0, 0, 5, 5).Eof().Bytes();
+    EXPECT_EQ(d.Play(emf).rfind("q 0.750 0 0 1.500 0 0 cm ", 0), 0u) << d.Content();
+    // Fitted to 72 x 72 points (half the frame) one inch from the left, at 72 units per inch.
+    TPageDevice f;
+    EXPECT_EQ(f.Play(emf, 72, 0, 72, 72).rfind("q 0.375 0 0 0.750 72.000 0 cm ", 0), 0u) << f.Content();
+}
+
+TEST(EmfPlayer, OffsetIsInTheCallersUnits)
+{
+    // One inch to the right and half an inch down at 72 units per inch, whatever the metafile's units.
+    TOruTestDevice d;
+    const std::string text = d.Play(Picture().Rectangle(0, 0, 5, 5).Eof().Bytes(), 72, 36);
+    EXPECT_EQ(text.rfind("q 0.750 0 0 0.750 72.000 -36.000 cm ", 0), 0u) << text;
+}
+
+TEST(EmfPlayer, ViewportOriginIsInDeviceUnitsUnderFixedMappingModes)
+{
+    // MM_LOMETRIC on a 96 pixels per inch device with the viewport origin one inch in and down: the
+    // logical origin lands one inch (72 points) from the page's corner.
+    TOruTestDevice d;
+    d.FDCStack.FPageHeight = 792;
+    const std::string text =
+        d.Play(Picture().SetMapMode(2).SetViewportOrg(96, 96).Rectangle(0, 0, 254, -254).Eof().Bytes());
+    EXPECT_EQ(text.rfind("q 0.283 0 0 0.283 72.000 -72.000 cm ", 0), 0u) << text;
 }

@@ -1,6 +1,7 @@
 // Metafile handles and pages made from metafiles through the C interface, checked by qpdf and poppler.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "Quov200A.h"
@@ -135,4 +136,56 @@ TEST(MetafileApi, CompressedPagesStayValid)
 TEST(MetafileApi, SampleInTheRepositoryMatchesTheBuilder)
 {
     EXPECT_EQ(ReadFileBytes(std::string(QUOV_SOURCE_DIR) + "/samples/shapes.emf"), OruShapesSample());
+}
+
+namespace
+{
+// The grey level (0 black .. 255 white) of page 1 rendered at 12 pixels per inch, row by row.
+struct TGreyPage
+{
+    int Width = 0, Height = 0;
+    std::string Pixels;
+    int At(int x, int y) const { return static_cast<unsigned char>(Pixels[static_cast<size_t>(y * Width + x)]); }
+};
+
+TGreyPage RenderGrey(const std::string& pdf)
+{
+    const std::string base = TestTempPath("grey");
+    TGreyPage page;
+    if (RunCommand("pdftoppm -f 1 -l 1 -r 12 -gray -singlefile '" + pdf + "' '" + base + "'").ExitCode != 0)
+        return page;
+    const std::string pgm = ReadFileBytes(base + ".pgm");
+    int maxValue = 0, consumed = 0;
+    if (std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &page.Width, &page.Height, &maxValue, &consumed) != 3)
+        return page;
+    page.Pixels = pgm.substr(static_cast<size_t>(consumed) + 1);
+    if (page.Pixels.size() < static_cast<size_t>(page.Width * page.Height))
+        page.Width = page.Height = 0;
+    return page;
+}
+}
+
+TEST(MetafileApi, DrawingOutsideItsFrameIsMovedOntoThePage)
+{
+    // Some producers write a frame at the origin while the drawing, and the bounds, lie above it:
+    // a black panel from y = -517 to -1 under a frame 0 .. 518 pixels high (96 per inch).
+    TOruEmfBuilder b;
+    b.Header({1, -517, 473, 10}, {0, 0, 474 * 2540 / 96, 518 * 2540 / 96});
+    b.CreateBrush(1, 0, 0).SelectObject(1).Rectangle(1, -517, 473, -1);
+    const uint32_t h = Handle(b.Eof().Bytes());
+    THandle e;
+    ASSERT_EQ(ORUPDF_Action(e.H, ORUPDF_BEGINDOC, 0, nullptr), 0);
+    EXPECT_EQ(ORUPDF_Action(e.H, 4544, static_cast<int32_t>(h), nullptr), 0);
+    ASSERT_EQ(ORUPDF_Action(e.H, ORUPDF_ENDDOC, 0, nullptr), 0);
+    ORUPDF_DeleteEnhMetaFile(h);
+    const std::string path = CheckedFile(e.Output(), "moved.pdf");
+    // The page holds the whole drawing: 474 x 528 pixels.
+    const TCommandResult info = RunCommand("pdfinfo '" + path + "'");
+    EXPECT_NE(info.Output.find("Page size:       356 x 396 pts"), std::string::npos) << info.Output;
+    const TGreyPage grey = RenderGrey(path);
+    ASSERT_GT(grey.Width, 0);
+    // Black from the top of the page down to the panel's end, white below it.
+    EXPECT_LT(grey.At(grey.Width / 2, 1), 64);
+    EXPECT_LT(grey.At(grey.Width / 2, grey.Height / 2), 64);
+    EXPECT_GT(grey.At(grey.Width / 2, grey.Height - 1), 192);
 }
