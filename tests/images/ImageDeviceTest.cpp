@@ -60,9 +60,9 @@ std::string GradientRgb(int32_t w, int32_t h)
     return rgb;
 }
 
-TOruDibDraw Draw(const TDib& dib, float x, float y, float w, float h, bool colorTable = true)
+TOruBitmapDraw Draw(const TDib& dib, float x, float y, float w, float h, bool colorTable = true)
 {
-    TOruDibDraw d;
+    TOruBitmapDraw d;
     d.UseColorTable = colorTable;
     d.X = x;
     d.Y = y;
@@ -157,12 +157,12 @@ TEST(ImageDevice, DrawnBitmapsAreListedWithSizeColourBitsAndFilter)
     TImageDoc doc;
     doc.StartPage();
     const std::string palette = std::string("\x00\x00\xFF\x00", 4) + std::string("\xFF\x00\x00\x00", 4);
-    doc.Device->DrawBitmapImage(Draw(Gradient24(40, 30), 10, 10, 80, 60));
-    doc.Device->DrawBitmapImage(Draw(MakeDib(5, 3, 8, palette, std::string(24, '\1')), 100, 10, 50, 30));
-    doc.Device->DrawBitmapImage(Draw(MakeDib(9, 2, 1, "", std::string(8, '\x55')), 200, 10, 90, 20));
+    doc.Device->DrawBitmap(Draw(Gradient24(40, 30), 10, 10, 80, 60));
+    doc.Device->DrawBitmap(Draw(MakeDib(5, 3, 8, palette, std::string(24, '\1')), 100, 10, 50, 30));
+    doc.Device->DrawBitmap(Draw(MakeDib(9, 2, 1, "", std::string(8, '\x55')), 200, 10, 90, 20));
     doc.Device->FJpegCompression = true;
     doc.Device->FJpegQuality = 75;
-    doc.Device->DrawBitmapImage(Draw(Gradient24(33, 17), 10, 200, 66, 34));
+    doc.Device->DrawBitmap(Draw(Gradient24(33, 17), 10, 200, 66, 34));
     const std::string path = doc.Finish("listed.pdf");
     EXPECT_EQ(ImageList(path), (std::vector<std::string>{
                                    "image 40 30 rgb 3 8 image", "image 5 3 rgb 3 8 image",
@@ -176,7 +176,7 @@ TEST(ImageDevice, TrueColourPixelsSurviveTheRoundTrip)
     TImageDoc doc;
     doc.Device->FCompression = 9;
     doc.StartPage();
-    doc.Device->DrawBitmapImage(Draw(Gradient24(31, 23), 0, 0, 310, 230));
+    doc.Device->DrawBitmap(Draw(Gradient24(31, 23), 0, 0, 310, 230));
     const std::string path = doc.Finish("roundtrip.pdf");
     const std::string prefix = TestTempPath("img");
     ASSERT_EQ(RunCommand("pdfimages -png '" + path + "' '" + prefix + "'").ExitCode, 0);
@@ -227,13 +227,13 @@ TEST(ImageDevice, ImageKeyReusesOneXObjectForTwoPlacements)
     doc.StartPage();
     const TDib dib = Gradient24(8, 8);
     doc.Device->FImageKey = "logo";
-    EXPECT_EQ(doc.Device->DrawBitmapImage(Draw(dib, 10, 10, 80, 80)), 1);
+    EXPECT_EQ(doc.Device->DrawBitmap(Draw(dib, 10, 10, 80, 80)), 1);
     doc.Device->FImageKey = "LOGO";
-    EXPECT_EQ(doc.Device->DrawBitmapImage(Draw(dib, 200, 10, 80, 80)), 1);
+    EXPECT_EQ(doc.Device->DrawBitmap(Draw(dib, 200, 10, 80, 80)), 1);
     doc.Device->EndPage();
     doc.StartPage();
     doc.Device->FImageKey = "Logo";
-    EXPECT_EQ(doc.Device->DrawBitmapImage(Draw(dib, 10, 10, 80, 80)), 1);
+    EXPECT_EQ(doc.Device->DrawBitmap(Draw(dib, 10, 10, 80, 80)), 1);
     const std::string path = doc.Finish("reuse.pdf");
     EXPECT_EQ(ImageList(path).size(), 3u);          // one image, listed on each use
     EXPECT_EQ(Count(doc.Bytes(), "/Subtype/Image"), 1u);
@@ -246,10 +246,10 @@ TEST(ImageDevice, TopDownAndTruncatedBitmapsShowTheirRowsWhereTheyBelong)
     doc.StartPage();
     // Top row red, bottom row blue, stored top-down.
     const std::string rows = std::string("\x00\x00\xFF\x00", 4) + std::string("\xFF\x00\x00\x00", 4);
-    doc.Device->DrawBitmapImage(Draw(MakeDib(1, -2, 24, "", rows), 0, 0, 100, 100));
+    doc.Device->DrawBitmap(Draw(MakeDib(1, -2, 24, "", rows), 0, 0, 100, 100));
     // A bottom-up 24-bit DIB of 4 rows whose image size holds only the bottom 2 (green).
     const std::string green = std::string("\x00\xFF\x00\x00", 4);
-    doc.Device->DrawBitmapImage(Draw(MakeDib(1, 4, 24, "", green + green + green + green, kBiRgb, 8), 200, 0, 100, 100));
+    doc.Device->DrawBitmap(Draw(MakeDib(1, 4, 24, "", green + green + green + green, kBiRgb, 8), 200, 0, 100, 100));
     const std::string path = doc.Finish("rows.pdf");
     EXPECT_EQ(RenderedPixel(path, 50, 10), Rgb(255, 0, 0));
     EXPECT_EQ(RenderedPixel(path, 50, 90), Rgb(0, 0, 255));
@@ -266,7 +266,7 @@ TEST(ImageDevice, MonochromeBitmapsInvertWhiteFirstAndMaskOnRequest)
     const std::string whiteFirst = std::string("\xFF\xFF\xFF\x00", 4) + std::string("\x00\x00\x00\x00", 4);
     // Left half black (index 1), right half white (index 0), over a red rectangle.
     doc.Device->AppendContent("q 1 0 0 rg 0 692 100 100 re f Q\n");
-    doc.Device->DrawBitmapImage(Draw(MakeDib(8, 1, 1, whiteFirst, std::string("\xF0\0\0\0", 4)), 0, 0, 100, 100));
+    doc.Device->DrawBitmap(Draw(MakeDib(8, 1, 1, whiteFirst, std::string("\xF0\0\0\0", 4)), 0, 0, 100, 100));
     const std::string path = doc.Finish("mono.pdf");
     EXPECT_NE(doc.Bytes().find("/BitsPerComponent 1/ColorSpace/DeviceGray\n/Mask [1 1]"), std::string::npos);
     EXPECT_EQ(RenderedPixel(path, 20, 50), Rgb(0, 0, 0));
@@ -278,15 +278,15 @@ TEST(ImageDevice, BadBitmapsGiveTheMessageAndNothingElse)
     TImageDoc doc;
     doc.StartPage();
     // Claims 100000 x 100000 at 24 bits with 12 bytes of pixels.
-    EXPECT_EQ(doc.Device->DrawBitmapImage(Draw(MakeDib(100000, 100000, 24, "", std::string(12, '\0')), 0, 0, 10, 10)), 0);
+    EXPECT_EQ(doc.Device->DrawBitmap(Draw(MakeDib(100000, 100000, 24, "", std::string(12, '\0')), 0, 0, 10, 10)), 0);
     // Unknown depth, and a header cut short.
-    EXPECT_EQ(doc.Device->DrawBitmapImage(Draw(MakeDib(2, 2, 3, "", std::string(16, '\0')), 0, 0, 10, 10)), 0);
+    EXPECT_EQ(doc.Device->DrawBitmap(Draw(MakeDib(2, 2, 3, "", std::string(16, '\0')), 0, 0, 10, 10)), 0);
     TDib cut = Gradient24(2, 2);
     cut.Info.resize(20);
-    EXPECT_EQ(doc.Device->DrawBitmapImage(Draw(cut, 0, 0, 10, 10)), 0);
+    EXPECT_EQ(doc.Device->DrawBitmap(Draw(cut, 0, 0, 10, 10)), 0);
     // An RLE8 bitmap whose data end early still shows the rows it decoded.
     const std::string palette = std::string("\x00\x00\xFF\x00", 4);
-    EXPECT_EQ(doc.Device->DrawBitmapImage(Draw(MakeDib(4, 3, 8, palette, std::string("\x04\x00\x00", 3), 1), 0, 0, 40, 30)), 1);
+    EXPECT_EQ(doc.Device->DrawBitmap(Draw(MakeDib(4, 3, 8, palette, std::string("\x04\x00\x00", 3), 1), 0, 0, 40, 30)), 1);
     EXPECT_EQ(doc.Device->AddBitmapHandle(0x7FFFFFFF), -1);
     doc.Finish("bad.pdf");
     EXPECT_EQ(doc.Messages.size(), 4u);
