@@ -40,7 +40,7 @@ void BigBitmapPage(benchmark::State& state, bool jpeg)
         device.FJpegQuality = 75;
         device.BeginDoc(612, 792, 72, 0);
         device.StartPage(612, 792, 72, 72, 0);
-        TOruDibDraw draw;
+        TOruBitmapDraw draw;
         draw.UseColorTable = true;
         draw.X = 0;
         draw.Y = 0;
@@ -49,7 +49,7 @@ void BigBitmapPage(benchmark::State& state, bool jpeg)
         draw.Header = TOruByteReader(info);
         draw.Bits = TOruByteReader(bits);
         draw.Rop = 0x00CC0020;
-        benchmark::DoNotOptimize(device.DrawBitmapImage(draw));
+        benchmark::DoNotOptimize(device.DrawBitmap(draw));
         device.EndPage();
         device.EndDoc();
         fileSize = device.FOutput ? device.FOutput->Size() : 0;

@@ -245,6 +245,7 @@ void TOruGenericPSDevice::FillRectColor(int32_t x, int32_t y, int32_t width, int
     if (color == 0xFFFFFF && (FDrawOptions & 0x0004))
         return;
     BeginGraphics();
+    DrawThumbnailRect(x, y, width, height, color);
     TOruPDFDeviceWorkBuffer& b = *FBuffer;
     b.WriteText("q ");
     b.WriteColor(color, "rg ");
@@ -258,6 +259,8 @@ void TOruGenericPSDevice::FillRectColor(int32_t x, int32_t y, int32_t width, int
 void TOruGenericPSDevice::FillRectColorF(uint32_t color, double x, double y, double width, double height)
 {
     BeginGraphics();
+    DrawThumbnailRect(static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y)),
+                      static_cast<int32_t>(std::lround(width)), static_cast<int32_t>(std::lround(height)), color);
     TOruPDFDeviceWorkBuffer& b = *FBuffer;
     b.WriteText("q ");
     b.WriteColor(color, "rg ");
@@ -297,7 +300,7 @@ void TOruGenericPSDevice::PatBlt(int32_t x, int32_t y, int32_t width, int32_t he
 
 void TOruGenericPSDevice::StretchDIBits(int32_t xDest, int32_t yDest, int32_t cxDest, int32_t cyDest, int32_t xSrc,
                                         int32_t ySrc, int32_t cxSrc, int32_t cySrc, const TOruByteReader& bits,
-                                        const TOruByteReader& bitmapInfo, uint32_t, uint32_t rop)
+                                        const TOruByteReader& bitmapInfo, uint32_t usage, uint32_t rop)
 {
     BeginGraphics();
     const bool mask = rop == 0x008800C6 || rop == 0x00BB0226 || rop == 0x00EE0086;
@@ -318,6 +321,7 @@ void TOruGenericPSDevice::StretchDIBits(int32_t xDest, int32_t yDest, int32_t cx
     if (bitmapInfo.Size() > 40)
         draw.ColorTable = bitmapInfo.From(40);
     draw.Rop = rop;
+    draw.Usage = usage;
     DrawBitmap(draw);
 }
 

@@ -102,7 +102,7 @@ private:
     void PlayPolyPoly(uint32_t type, TOruByteReader& r, bool shortPoints);
     void PlayExtSelectClipRgn(TOruByteReader& r);
     void PlayText(uint32_t type, TOruByteReader& r);
-    void PlayStretchBlt(TOruByteReader& r);
+    void PlayBlt(TOruByteReader& r, bool stretch);
     void PlayStretchDIBits(TOruByteReader& r);
     bool ReadPoints(TOruByteReader& r, uint32_t count, bool shortPoints);
     int32_t Resolve(uint32_t index) const;
@@ -423,19 +423,22 @@ bool BitmapParts(const TOruByteReader& r, uint32_t bmiOffset, uint32_t bmiSize, 
 }
 }
 
-void TOruEmfPlayback::PlayStretchBlt(TOruByteReader& r)
+// EMR_BITBLT and EMR_STRETCHBLT: a raster operation on the destination, drawing the source
+// bitmap the record carries when the operation uses a source.
+void TOruEmfPlayback::PlayBlt(TOruByteReader& r, bool stretch)
 {
-    if (!r.Has(44))
+    if (!r.Has(36))
         return;
-    r.Skip(24);
+    r.Skip(16);                         // bounds
     const int32_t x = r.I32LE(), y = r.I32LE(), cx = r.I32LE(), cy = r.I32LE();
     const uint32_t rop = r.U32LE();
-    if (!r.Has(64))
+    const bool usesSource = (((rop >> 2) ^ rop) & 0x00330000) != 0;
+    if (!usesSource || !r.Has(stretch ? 64 : 56))
     {
         FDevice.PatBlt(x, y, cx, cy, rop);
         return;
     }
-    r.Skip(36);                         // source origin, transform, background colour, usage
+    r.Skip(40);                         // source origin, transform, background colour, usage
     const uint32_t bmiOffset = r.U32LE(), bmiSize = r.U32LE(), bitsOffset = r.U32LE(), bitsSize = r.U32LE();
     if (bitsOffset == 0)
     {
@@ -443,9 +446,7 @@ void TOruEmfPlayback::PlayStretchBlt(TOruByteReader& r)
         return;
     }
     TOruByteReader bmi, bits;
-    if (!BitmapParts(r, bmiOffset, bmiSize, bitsOffset, bitsSize, bmi, bits))
-        return;
-    if (!bmi.Has(12))
+    if (!BitmapParts(r, bmiOffset, bmiSize, bitsOffset, bitsSize, bmi, bits) || !bmi.Has(12))
         return;
     TOruByteReader head = bmi;
     head.Skip(4);
@@ -453,6 +454,7 @@ void TOruEmfPlayback::PlayStretchBlt(TOruByteReader& r)
     const int32_t height = head.I32LE();
     try
     {
+        // The recorded bitmap is the source area: all of it goes to the destination.
         FDevice.StretchDIBits(x, y, cx, cy, 0, 0, width, height, bits, bmi, 777, rop);
     }
     catch (const TOruError&)            // a bitmap that cannot be drawn does not end the page
@@ -462,9 +464,9 @@ void TOruEmfPlayback::PlayStretchBlt(TOruByteReader& r)
 
 void TOruEmfPlayback::PlayStretchDIBits(TOruByteReader& r)
 {
-    if (!r.Has(80))
+    if (!r.Has(72))
         return;
-    r.Skip(24);
+    r.Skip(16);                         // bounds
     const int32_t x = r.I32LE(), y = r.I32LE(), xSrc = r.I32LE(), ySrc = r.I32LE();
     const int32_t cxSrc = r.I32LE(), cySrc = r.I32LE();
     const uint32_t bmiOffset = r.U32LE(), bmiSize = r.U32LE(), bitsOffset = r.U32LE(), bitsSize = r.U32LE();
@@ -782,16 +784,8 @@ void TOruEmfPlayback::Play(uint32_t type, TOruByteReader r)
         break;
     }
     case EMR_EXTSELECTCLIPRGN: PlayExtSelectClipRgn(r); break;
-    case EMR_BITBLT:
-    {
-        if (!r.Has(36))
-            return;
-        r.Skip(16);
-        const int32_t x = r.I32LE(), y = r.I32LE(), cx = r.I32LE(), cy = r.I32LE();
-        d.PatBlt(x, y, cx, cy, r.U32LE());
-        break;
-    }
-    case EMR_STRETCHBLT: PlayStretchBlt(r); break;
+    case EMR_BITBLT: PlayBlt(r, false); break;
+    case EMR_STRETCHBLT: PlayBlt(r, true); break;
     case EMR_STRETCHDIBITS: PlayStretchDIBits(r); break;
     case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW: PlayText(type, r); break;
     default:

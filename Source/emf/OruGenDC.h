@@ -20,13 +20,14 @@ class TOruEmfPlayback;
 struct TOruBitmapDraw
 {
     bool UseColorTable = false;         // the bitmap's own colour table rather than the palette
-    int32_t SrcX = 0, SrcY = 0, SrcWidth = 0, SrcHeight = 0;
-    float X = 0, Y = 0, Width = 0, Height = 0;
+    int32_t SrcX = 0, SrcY = 0, SrcWidth = 0, SrcHeight = 0;   // source y from the bottom row
+    float X = 0, Y = 0, Width = 0, Height = 0;   // logical units of the drawing, y from the top
     bool Crop = false;
     TOruByteReader Bits;
     TOruByteReader Header;              // BITMAPINFOHEADER and what follows it
     TOruByteReader ColorTable;          // the bytes after the 40-byte header
     uint32_t Rop = 0;
+    uint32_t Usage = 0;                 // 1 (DIB_PAL_COLORS): the table holds 16-bit indices into the palette
 };
 
 enum TOruPathKind : uint8_t { pkNone = 0, pkPolyPolyline = 1, pkMetafile = 3 };

@@ -3,31 +3,17 @@
 
 #include <cstdint>
 
-#include "common/OruByteReader.h"
+#include <string>
 
-// A device-independent bitmap to draw: where it goes and its bytes, each bounded.
-struct TOruDibDraw
-{
-    bool UseColorTable = false;         // the bitmap's own colour table rather than the palette
-    int32_t SrcX = 0, SrcY = 0, SrcWidth = 0, SrcHeight = 0;
-    float X = 0, Y = 0, Width = 0, Height = 0;   // page units, y from the top
-    bool Crop = false;
-    TOruByteReader Bits;
-    TOruByteReader Header;              // BITMAPINFOHEADER and what follows it
-    TOruByteReader ColorTable;          // the bytes after the 40-byte header
-    uint32_t Rop = 0;
-};
+#include "emf/OruGenDC.h"                // TOruBitmapDraw: what DrawBitmap is handed
 
 // Raster operations that blit a bitmap onto what is there (the transparent-bitmap flag).
 constexpr uint32_t kRopSrcAnd = 0x008800C6;
 constexpr uint32_t kRopMergePaint = 0x00BB0226;
 constexpr uint32_t kRopSrcPaint = 0x00EE0086;
 
-// Content number: fixed point with 3 decimals, at most 7 significant digits, no
-// negative zero, followed by one blank.
-std::string ContentFloat(double value);
-// A matrix number of a form: "0", "1", a whole number as an integer, else as ContentFloat
-// without the blank.
+// A matrix number of a form: "0", "1", a whole number as an integer, else in the content
+// number format without the blank.
 std::string FormMatrixNumber(double value);
 
 // What the image action hands over, taken from the host's action record: the rectangle

@@ -1,6 +1,7 @@
 // Form XObjects of the document device: recorded like a page, placed by name.
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
+#include "common/OruScopeExit.h"
 #include "images/OruImages.h"
 #include "pdf/OruPdfDev.h"
 
@@ -64,13 +65,17 @@ void TOruPDFDevice::BeginForm(const std::string& name, int32_t width, int32_t he
     FPageHeight = MulDiv(height, 72, yRes);
     FXRes = xRes;
     FYRes = yRes;
-    // TODO: set the device-context state stack up for these resolutions, without a
-    // page offset, once the metafile layer has it.
     TOruPDFStream& form = CreateForm(name, width, "", "", 0, yRes, xRes, height);
     FOpenForm = &form;
     FContent = &form;
     FPageOpen = true;
+    // Drawing starts afresh, with the context state of a page of the form's size.
     Reset();
+    FDCStack.FPageLeft = 0;
+    FDCStack.FPageHeight = FPageHeight;
+    FDCStack.SetResolution(xRes, yRes);
+    FDCStack.MarkDirty();
+    FPageMatrixDirty = true;
     StartOutput(form.FData);
 }
 
@@ -91,15 +96,12 @@ void TOruPDFDevice::EndForm()
 
 void TOruPDFDevice::DrawXObject(const std::string& name, int32_t, int32_t, int32_t, int32_t, int32_t)
 {
-    if (!FResources)
+    if (!FResources || !CheckOutput())
         return;
     ++FXObjectDepth;
-    struct TDepth
-    {
-        int32_t& Depth;
-        ~TDepth() { --Depth; }
-    } depth{FXObjectDepth};
-    // TODO: enter graphics mode and keep the saved state once the content generator offers it.
+    const TOruScopeExit depth([this]() noexcept { --FXObjectDepth; });
+    BeginGraphics();
+    TOruPDFDeviceWorkBuffer& b = *FBuffer;
 
     std::string next = name;
     for (int link = 0; link < 2 && !next.empty(); ++link)
@@ -122,13 +124,20 @@ void TOruPDFDevice::DrawXObject(const std::string& name, int32_t, int32_t, int32
         else if (found)
             placed = "orut" + IntToStr(static_cast<int64_t>(index) + 1);
         if (found && found->FUndoScaling)
-            // TODO: the current scale of the device context replaces 1 once the metafile layer has it.
-            AppendContent(" q " + ContentFloat(1) + "0 0 " + ContentFloat(1) + "0 0 cm /" + placed + " Do Q" + "\n");
+        {
+            // The form brings its own scale: the one of the drawing in force is undone.
+            const TOruMatrix& m = FDCStack.GetMatrix();
+            b.WriteText(" q ");
+            b.WriteFloat(m.a != 0 ? 1.0 / m.a : 1.0);
+            b.WriteText("0 0 ");
+            b.WriteFloat(m.d != 0 ? 1.0 / m.d : 1.0);
+            b.WriteText("0 0 cm /" + placed + " Do Q" + "\n");
+        }
         else if (found && found->FHeightPts != 0)
-            AppendContent(" q 1 0 0 1 0 " + IntToStr(found->FHeightPts - FPageHeight) + " " + "cm /" + placed +
-                          " Do Q" + "\n");
+            b.WriteText(" q 1 0 0 1 0 " + IntToStr(found->FHeightPts - FPageHeight) + " " + "cm /" + placed +
+                        " Do Q" + "\n");
         else
-            AppendContent("/" + placed + " Do" + "\n");
+            b.WriteText("/" + placed + " Do" + "\n");
         // One linked XObject is placed with it; a link of the linked one is not followed.
         next = found ? found->FLinkedXObject : std::string();
     }

@@ -1,6 +1,7 @@
 // Image XObjects of the document device: bitmaps drawn, bitmap handles, ready-made data,
 // their placement, and the page thumbnail.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 
@@ -15,6 +16,11 @@
 
 namespace
 {
+int32_t ClampToInt32(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 std::string UpperAscii(std::string text)
 {
     for (char& ch : text)
@@ -60,33 +66,14 @@ std::string XObjectName(const TOruPDFStream& stream, size_t index)
 }
 }
 
-std::string ContentFloat(double value)
-{
-    // Seven significant digits at most: fewer decimals for large numbers.
-    const double magnitude = std::fabs(value);
-    int decimals = 3;
-    if (magnitude >= 1e6)
-        decimals = 0;
-    else if (magnitude >= 1e5)
-        decimals = 1;
-    else if (magnitude >= 1e4)
-        decimals = 2;
-    static const double kScale[] = {1, 10, 100, 1000};
-    const int64_t scaled = RoundEven64(static_cast<long double>(value) * kScale[decimals]);
-    const int64_t thousandths = scaled * static_cast<int64_t>(1000 / kScale[decimals]);
-    const bool negative = thousandths < 0;
-    const int64_t a = negative ? -thousandths : thousandths;
-    std::string frac = IntToStr(a % 1000);
-    frac.insert(0, 3 - frac.size(), '0');
-    return (negative ? "-" : "") + IntToStr(a / 1000) + "." + frac + " ";
-}
-
 std::string FormMatrixNumber(double value)
 {
     if (value == std::floor(value) && std::fabs(value) < 1e9)
         return IntToStr(static_cast<int64_t>(value));
-    std::string text = ContentFloat(value);
-    text.pop_back();
+    TOruPDFDeviceWorkBuffer number(32);
+    number.WriteFloat(value);
+    std::string text(number.View());
+    text.pop_back();                    // the blank after the number
     return text;
 }
 
@@ -100,15 +87,15 @@ TOruPDFStream& TOruPDFDevice::AddXObject(const std::string& key, std::unique_ptr
 
 void TOruPDFDevice::AppendContent(std::string_view text)
 {
-    // TODO: write through the content work buffer once the content generator has it.
-    if (!CheckOutput() || !FOutputStream)
+    if (!CheckOutput() || !FOutputOpen)
         return;
-    FOutputStream->append(text.data(), text.size());
+    EndText();
+    FBuffer->WriteText(text);
 }
 
 std::unique_ptr<TOruPDFStream> TOruPDFDevice::ImageFromDIB(const TOruDibHeader& header, std::string_view bits,
                                                            const std::vector<TOruRgb>& colors, uint32_t rop,
-                                                           const TOruDibDraw* crop, uint32_t& droppedRows)
+                                                           const TOruBitmapDraw* crop, uint32_t& droppedRows)
 {
     droppedRows = 0;
     const std::string name = "orut" + IntToStr(static_cast<int64_t>(FResources->FXObjects.size()) + 1);
@@ -120,7 +107,7 @@ std::unique_ptr<TOruPDFStream> TOruPDFDevice::ImageFromDIB(const TOruDibHeader& 
         // After the inversion 1 is white. A bitmap painted with OR leaves its black
         // pixels transparent; every other case lets the white through.
         std::string mask;
-        if (masks && (IsBlitOnto(rop) || (FDrawOptions & 0x0004) != 0))
+        if (masks && (FMaskBitmap || (FDrawOptions & 0x0004) != 0))
             mask = rop == kRopSrcPaint ? "/Mask [0 0]" : "/Mask [1 1]";
         if (!ImageFromMonoDib(header, bits, invert, name, mask, data))
             return nullptr;
@@ -137,17 +124,51 @@ std::unique_ptr<TOruPDFStream> TOruPDFDevice::ImageFromDIB(const TOruDibHeader& 
         const int32_t quality = FJpegCompression ? std::min(FJpegQuality, 90) : 0;
         // A colour bitmap blitted onto the page keeps what it would not change visible.
         std::string mask;
-        if (masks && quality == 0 && IsBlitOnto(rop))
+        if (masks && quality == 0 && FMaskBitmap && IsBlitOnto(rop))
             mask = rop == kRopSrcPaint ? "/Mask [0 0 0 0 0 0]" : "/Mask [255 255 255 255 255 255]";
         if (!ImageFromDib24(dib, name, quality, mask, data))
-            FImageDebugText = "Quov: Problem when compressing JPEG Data";
+            DebugOutput("Quov: Problem when compressing JPEG Data");
     }
     auto stream = MakeImageStream(*this, data);
     stream->WriteStream();              // the samples are released as soon as they are written
     return stream;
 }
 
-int32_t TOruPDFDevice::DrawBitmapImage(const TOruDibDraw& b)
+std::vector<TOruRgb> TOruPDFDevice::BitmapColors(const TOruBitmapDraw& b, const TOruDibHeader& header)
+{
+    const TOruByteReader table = b.Header.From(std::min<size_t>(header.Size, b.Header.Size()));
+    const TOruDvPalette* palette = nullptr;
+    if (const TOruBasicGDIObject* object = FObjects.GetObject(DC().FPalette); object && object->FKind == okPalette)
+        palette = static_cast<const TOruDvPalette*>(object);
+    const size_t paletteCount =
+        palette ? std::min(palette->FEntries.size(), static_cast<size_t>(std::max(palette->FCount, 0))) : 0;
+    const auto entry = [&](size_t index) {
+        const uint32_t e = palette->FEntries[index < paletteCount ? index : 0];    // red in the low byte
+        return TOruRgb{static_cast<uint8_t>(e), static_cast<uint8_t>(e >> 8), static_cast<uint8_t>(e >> 16)};
+    };
+    constexpr uint32_t kDibPalColors = 1;
+    std::vector<TOruRgb> colors;
+    if (b.Usage == kDibPalColors)
+    {
+        // The table holds 16-bit indices into the selected palette.
+        if (paletteCount > 0)
+        {
+            TOruByteReader r = table;
+            for (uint32_t i = 0, n = DibColorCount(header); i < n && r.Has(2); ++i)
+                colors.push_back(entry(r.U16LE()));
+        }
+    }
+    else if (b.UseColorTable)
+        colors = ReadDibColorTable(table, header);
+    if (colors.empty())
+        for (size_t i = 0; i < paletteCount; ++i)
+            colors.push_back(entry(i));
+    if (colors.empty())
+        colors = DefaultColorTable(header.BitCount);
+    return colors;
+}
+
+int32_t TOruPDFDevice::DrawBitmap(const TOruBitmapDraw& b)
 {
     if (!FImageKey.empty())
     {
@@ -174,18 +195,9 @@ int32_t TOruPDFDevice::DrawBitmapImage(const TOruDibDraw& b)
     uint32_t dropped = 0;
     if (headerRead)
     {
-        std::vector<TOruRgb> colors;
-        if (b.UseColorTable)
-        {
-            const size_t tableStart = std::min<size_t>(header.Size, b.Header.Size());
-            colors = ReadDibColorTable(b.Header.From(tableStart), header);
-        }
-        // TODO: the palette selected in the device context stands in here once the
-        // metafile layer gives it.
-        if (colors.empty())
-            colors = DefaultColorTable(header.BitCount);
         try
         {
+            const std::vector<TOruRgb> colors = BitmapColors(b, header);
             stream = ImageFromDIB(header, std::string_view(reinterpret_cast<const char*>(b.Bits.Data()), b.Bits.Size()),
                                   colors, b.Rop, &b, dropped);
         }
@@ -275,7 +287,7 @@ std::unique_ptr<TOruPDFStream> TOruPDFDevice::ImageFromBitmapHandle(const TOruBi
         const bool small = header.Width <= 8 && DibRows(header) <= 8;
         const int32_t quality = small || !FJpegCompression || thumbnail ? 0 : FJpegQuality;
         if (!ImageFromDib24(dib, name, quality, "", data))
-            FImageDebugText = "Quov: Problem when compressing JPEG Data";
+            DebugOutput("Quov: Problem when compressing JPEG Data");
     }
     return MakeImageStream(*this, data);
 }
@@ -335,26 +347,37 @@ void TOruPDFDevice::PlaceImage(int32_t number, float x, float y, float w, float 
 {
     if ((number <= 0 && FImageName.empty()) || std::fabs(w) < 0.01f || std::fabs(h) < 0.01f)
         return;
-    // TODO: finish pending path output and enter graphics mode, and negate h when the
-    // context's y axis points up, once the content generator offers them.
+    if (!CheckOutput())
+        return;                         // neither a page nor a form receives drawing
+    BeginGraphics();                    // also finishes a pending path and writes the matrix
     DrawThumbnailRect(RoundEven(x), RoundEven(y), RoundEven(w), RoundEven(h), 0xC0C0C0);
-    std::string text = "q " + ContentFloat(w) + "0 0 " + ContentFloat(h) + ContentFloat(x) +
-                       ContentFloat(static_cast<float>(FPageHeight) - y - h) + "cm ";
+    if (DC().FYAxisUp)
+        h = -h;
+    // The unit square goes to the rectangle in the content's coordinates: x as it is, y
+    // measured up from the y reference of the matrix in force.
+    TOruPDFDeviceWorkBuffer& b = *FBuffer;
+    b.WriteText("q ");
+    b.WriteScaledFloat(w);
+    b.WriteText("0 0 ");
+    b.WriteScaledFloat(h);
+    b.WriteScaledFloat(x);
+    b.WriteScaledFloat(static_cast<double>(FYReference) - y - h);
+    b.WriteText("cm ");
     if (number > 0)
     {
         // An image with a name of its own is listed under that name in the resources.
         const auto& xobjects = FResources->FXObjects;
         if (static_cast<size_t>(number) <= xobjects.size())
-            text += "/" + XObjectName(*xobjects[number - 1].second, number - 1) + " ";
+            b.WriteText("/" + XObjectName(*xobjects[number - 1].second, number - 1) + " ");
         else
-            text += "/orut" + IntToStr(number) + " ";
+            b.WriteText("/orut" + IntToStr(number) + " ");
     }
     else
     {
-        text += "/" + FImageName + " ";
+        b.WriteText("/" + FImageName + " ");
         FImageName.clear();
     }
-    AppendContent(text + "Do Q\n");
+    b.WriteText("Do Q\n");
 }
 
 void TOruPDFDevice::PrepareThumbnail(bool landscape)
@@ -371,10 +394,21 @@ void TOruPDFDevice::PrepareThumbnail(bool landscape)
 
 void TOruPDFDevice::DrawThumbnailRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t color)
 {
-    if (FThumbnails && FThumbnailBitmap && FCurrentPage)
-        FThumbnailBitmap->FillRect(x, y, w, h,
-                                   {static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8),
-                                    static_cast<uint8_t>(color >> 16)});     // a colour reference: red lowest
+    if (!FThumbnails || !FThumbnailBitmap || !FCurrentPage)
+        return;
+    // Two corners in page points from the top, whatever the mapping of the drawing.
+    TOruPoint p0, p1;
+    TransformToPage(x, y, p0);
+    TransformToPage(ClampToInt32(static_cast<int64_t>(x) + w), ClampToInt32(static_cast<int64_t>(y) + h), p1);
+    if (FDCStack.FYAxisUp)
+    {
+        p0.y = FPageHeight - p0.y;
+        p1.y = FPageHeight - p1.y;
+    }
+    const int64_t width = static_cast<int64_t>(p1.x) - p0.x, height = static_cast<int64_t>(p1.y) - p0.y;
+    FThumbnailBitmap->FillRect(p0.x, p0.y, ClampToInt32(width), ClampToInt32(height),
+                               {static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8),
+                                static_cast<uint8_t>(color >> 16)});     // a colour reference: red lowest
 }
 
 void TOruPDFDevice::SetThumbnailFromHandle(uint32_t handle)
@@ -396,8 +430,18 @@ void TOruPDFDevice::SetThumbnailFromHandle(uint32_t handle)
 
 int32_t TOruPDFDevice::ImageAction(const TOruImageRequest& r)
 {
-    const float left = static_cast<float>(r.Left), top = static_cast<float>(r.Top);
-    const float w = static_cast<float>(r.Width), h = static_cast<float>(r.Height);
+    float left = static_cast<float>(r.Left), top = static_cast<float>(r.Top);
+    float w = static_cast<float>(r.Width), h = static_cast<float>(r.Height);
+    // The host's rectangle is in points from the top-left page corner; placement is in the
+    // logical units of the drawing, so the current scale and offset are undone.
+    const TOruMatrix& m = FDCStack.GetMatrix();
+    if (m.a != 0 && m.d != 0 && m.b == 0 && m.c == 0)
+    {
+        left = static_cast<float>((static_cast<double>(left) - m.e) / m.a);
+        w = static_cast<float>(w / static_cast<double>(m.a));
+        top = static_cast<float>((static_cast<double>(top) - m.f - FPageHeightPts) / m.d);
+        h = static_cast<float>(h / static_cast<double>(m.d));
+    }
     int32_t number = 0;
     if (r.Number > 0)
         number = r.Number;
@@ -415,7 +459,7 @@ int32_t TOruPDFDevice::ImageAction(const TOruImageRequest& r)
             HostMessage(2, "");
             return 0;
         }
-        TOruDibDraw draw;
+        TOruBitmapDraw draw;
         draw.UseColorTable = true;
         draw.X = left;
         draw.Y = top;
@@ -424,7 +468,7 @@ int32_t TOruPDFDevice::ImageAction(const TOruImageRequest& r)
         draw.Header = TOruByteReader(static_cast<const uint8_t*>(r.BitmapInfo), static_cast<size_t>(infoSize));
         draw.ColorTable = draw.Header.From(kDibHeaderSize);
         draw.Bits = TOruByteReader(static_cast<const uint8_t*>(r.Bits), static_cast<size_t>(bitsSize));
-        return DrawBitmapImage(draw);
+        return DrawBitmap(draw);
     }
     else if (r.Data)
         number = AddImageData(0, r.Data, r.DataLength, r.DataKind, r.DataWidth, r.DataHeight);

@@ -14,7 +14,6 @@
 #include "pdf/OruPdfOutput.h"
 #include "platform/OruClock.h"
 
-struct TOruDibDraw;
 struct TOruImageRequest;
 struct TOruDibHeader;
 struct TOruRgb;
@@ -45,6 +44,11 @@ public:
     ~TOruPDFDevice() override;
 
     bool BeginPicture(int32_t width, int32_t height, int32_t xRes, int32_t yRes) override;
+    // A bitmap of a metafile or of the host becomes an image XObject placed at its
+    // destination (images/): the image number, or 0.
+    int32_t DrawBitmap(const TOruBitmapDraw& bitmap) override;
+    // Paints a rectangle of logical coordinates into the page thumbnail.
+    void DrawThumbnailRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t color) override;
     void EndPicture(bool pageStarted) override;
     bool CheckOutput() override;
     // Text state and font questions, answered by the current font resource (fonts layer).
@@ -162,12 +166,11 @@ public:
     std::string FReservedTextB;
 
     // Image and form XObjects (defined in images/).
-    int32_t DrawBitmapImage(const TOruDibDraw& bitmap);
     // A 1-bit DIB as it is, any other depth converted to 24 bits and cut to the source
     // rectangle of `crop` when given.
     std::unique_ptr<TOruPDFStream> ImageFromDIB(const TOruDibHeader& header, std::string_view bits,
                                                 const std::vector<TOruRgb>& colors, uint32_t rop,
-                                                const TOruDibDraw* crop, uint32_t& droppedRows);
+                                                const TOruBitmapDraw* crop, uint32_t& droppedRows);
     int32_t AddBitmapHandle(uint32_t handle);
     std::unique_ptr<TOruPDFStream> ImageFromBitmapHandle(const TOruBitmapObject& bitmap,
                                                          const std::vector<TOruRgb>* palette, bool thumbnail);
@@ -178,7 +181,6 @@ public:
     // The image action: makes or finds the image, places it, and gives its number for
     // the record; "Wrong Arguments for ORUPDF_EXBITMAP" when no source is named.
     int32_t ImageAction(const TOruImageRequest& request);
-    void DrawThumbnailRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t color);
     void PrepareThumbnail(bool landscape);
     void BeginForm(const std::string& name, int32_t width, int32_t height, int32_t xRes, int32_t yRes, int32_t extra);
     void EndForm();
@@ -186,7 +188,7 @@ public:
                               const std::string& resources, int32_t resObject, int32_t yRes, int32_t xRes,
                               int32_t height);
     void DrawXObject(const std::string& name, int32_t x, int32_t y, int32_t w, int32_t h, int32_t extra);
-    // Appends content operators to the active page or form content.
+    // Appends content operators as they are to the active page or form content.
     void AppendContent(std::string_view text);
 
     std::string FImageKey;                      // pending reuse key of the next bitmap drawn
@@ -194,9 +196,10 @@ public:
     std::unique_ptr<TOruThumbnail> FThumbnailBitmap;
     TOruPDFStream* FOpenForm = nullptr;         // owned by the XObject list
     int32_t FXObjectDepth = 0;
-    std::string FImageDebugText;                // last text for the debugging output
 
 private:
     TOruPDFStream& AddXObject(const std::string& key, std::unique_ptr<TOruPDFStream> stream);
+    // The colours a DIB's indices stand for: its own table, the selected palette, or the defaults.
+    std::vector<TOruRgb> BitmapColors(const TOruBitmapDraw& bitmap, const TOruDibHeader& header);
     void EndContentOutput() noexcept;
 };

@@ -3,20 +3,47 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "common/OruError.h"
 
 bool FlateCompress(std::string_view data, int zlibLevel, std::string& out)
 {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string buffer(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(buffer.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                  static_cast<uLong>(data.size()), zlibLevel) != Z_OK)
+    // Deflate into an output that grows with what comes out, rather than into a buffer of
+    // the input's bound: image samples compress to a fraction of their size.
+    z_stream zs{};
+    if (deflateInit(&zs, zlibLevel) != Z_OK)
         return false;
-    buffer.resize(size);
-    out = std::move(buffer);
-    return true;
+    std::string buffer;
+    buffer.resize(std::min<size_t>(std::max<size_t>(data.size() / 8, 256), size_t(1) << 20));
+    const Bytef* next = reinterpret_cast<const Bytef*>(data.data());
+    size_t left = data.size();
+    int rc = Z_OK;
+    while (rc == Z_OK)
+    {
+        if (zs.avail_in == 0 && left > 0)
+        {
+            const uInt chunk = static_cast<uInt>(std::min<size_t>(left, 1u << 30));
+            zs.next_in = const_cast<Bytef*>(next);
+            zs.avail_in = chunk;
+            next += chunk;
+            left -= chunk;
+        }
+        if (zs.total_out == buffer.size())
+            buffer.resize(buffer.size() + buffer.size() / 2);
+        zs.next_out = reinterpret_cast<Bytef*>(&buffer[zs.total_out]);
+        zs.avail_out = static_cast<uInt>(std::min<size_t>(buffer.size() - zs.total_out, 1u << 30));
+        rc = deflate(&zs, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+        if (rc == Z_BUF_ERROR)
+            rc = Z_OK;                                  // needs more room
+    }
+    const bool ok = rc == Z_STREAM_END;
+    buffer.resize(zs.total_out);
+    deflateEnd(&zs);
+    if (ok)
+        out = std::move(buffer);
+    return ok;
 }
 
 bool FlateDecompress(std::string_view data, std::string& out)

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,64 @@ void FindFiles(const std::string& dir, const std::string& suffix, std::vector<st
             out.push_back(path);
     }
     ::closedir(d);
+}
+
+// The corpus files whose manifest row says "yes" in any of the named columns.
+std::vector<std::string> ManifestFiles(const std::string& corpus, const std::vector<std::string>& columns)
+{
+    std::ifstream in(corpus + "/MANIFEST.tsv");
+    std::string line;
+    std::vector<size_t> wanted;
+    std::vector<std::string> files;
+    const auto split = [](const std::string& text) {
+        std::vector<std::string> fields;
+        std::istringstream s(text);
+        for (std::string f; std::getline(s, f, '\t');)
+            fields.push_back(f);
+        return fields;
+    };
+    if (std::getline(in, line))
+    {
+        const std::vector<std::string> head = split(line);
+        for (size_t i = 0; i < head.size(); ++i)
+            if (std::find(columns.begin(), columns.end(), head[i]) != columns.end())
+                wanted.push_back(i);
+    }
+    while (std::getline(in, line))
+    {
+        const std::vector<std::string> fields = split(line);
+        if (fields.empty() || fields[0].compare(0, 4, "emf/") != 0)
+            continue;
+        for (const size_t i : wanted)
+            if (i < fields.size() && fields[i] == "yes")
+            {
+                files.push_back(corpus + "/" + fields[0]);
+                break;
+            }
+    }
+    return files;
+}
+
+// Converts a metafile through the C interface as one page; empty when it gives no PDF.
+std::string ConvertMetafile(const std::string& file)
+{
+    const uint32_t metafile = ORUPDF_GetEnhMetaFile(file.c_str());
+    if (metafile == 0)
+        return std::string();
+    TOruEngineHandle* h = ORUPDF_Initialize(0, 0, 0, 2, nullptr, nullptr);
+    ORUPDF_SetIProp(h, 2, 3);           // Flate, fast
+    std::string pdf;
+    if (ORUPDF_Action(h, ORUPDF_BEGINDOC, 0, nullptr) == 0 &&
+        ORUPDF_Action(h, 4544, static_cast<int32_t>(metafile), nullptr) == 0 &&
+        ORUPDF_Action(h, ORUPDF_ENDDOC, 0, nullptr) == 0)
+    {
+        const int32_t size = ORUPDF_Action(h, ORUPDF_COPYOUTPUT, 0, nullptr);
+        pdf.assign(static_cast<size_t>(size), '\0');
+        ORUPDF_Action(h, ORUPDF_COPYOUTPUT, size, pdf.data());
+    }
+    ORUPDF_DeleteEnhMetaFile(metafile);
+    ORUPDF_Finalize(h);
+    return pdf;
 }
 }
 
@@ -87,4 +147,36 @@ TEST(Corpus, EveryEnhancedMetafileConverts)
     }
     std::cout << "corpus: " << files.size() << " metafiles, " << converted << " converted (" << damaged
               << " with damaged records skipped), " << refused << " refused without a header\n";
+}
+
+// The files with bitmap records: qpdf accepts them and poppler renders them without an error.
+TEST(Corpus, MetafilesWithBitmapsRenderWithoutErrors)
+{
+    const std::string corpus = SharedCorpusDir();
+    if (corpus.empty())
+        GTEST_SKIP() << "the shared corpus is not available";
+    const std::vector<std::string> files = ManifestFiles(corpus, {"bitmap_any", "stretchdibits"});
+    ASSERT_FALSE(files.empty());
+    int rendered = 0, refused = 0;
+    for (const std::string& file : files)
+    {
+        SCOPED_TRACE(file);
+        const std::string pdf = ConvertMetafile(file);
+        if (pdf.empty())
+        {
+            ++refused;
+            continue;
+        }
+        const std::string path = TestTempPath("bitmaps.pdf");
+        WriteFileBytes(path, pdf);
+        std::string report;
+        EXPECT_TRUE(QpdfCheckPasses(path, &report)) << report;
+        const TCommandResult r = RunCommand("pdftoppm -r 20 -png '" + path + "' 2>&1 >/dev/null");
+        EXPECT_EQ(r.ExitCode, 0);
+        EXPECT_EQ(r.Output, "") << "poppler reported errors";
+        rendered += r.ExitCode == 0 && r.Output.empty();
+        std::remove(path.c_str());
+    }
+    std::cout << "corpus bitmaps: " << files.size() << " metafiles, " << rendered << " rendered cleanly, " << refused
+              << " without a document\n";
 }

@@ -40,6 +40,21 @@ TEST(ImageActions, ImagesFormsAndThumbnailsThroughTheActions)
     EXPECT_EQ(image.Width, 2) << "the form is XObject 1, the image 2";
     EXPECT_EQ(ORUPDF_Action(h, ORUPDF_DRAWFORM, 0, &form), 0);
 
+    // Data that claim to be JPEG and are not: no image, the number -1 in the record.
+    TOruActionParams bogus{};
+    bogus.Left = 10;
+    bogus.Top = 100;
+    bogus.X = 50;
+    bogus.Y = 50;
+    static const char notJpeg[] = "GIF89a not a JPEG stream";
+    bogus.Image.Data = notJpeg;
+    bogus.Image.Length = sizeof notJpeg;
+    bogus.Image.DataKind = 2;
+    bogus.Image.Width = 4;
+    bogus.Image.Height = 4;
+    EXPECT_EQ(ORUPDF_Action(h, ORUPDF_EXBITMAP, 0, &bogus), 0);
+    EXPECT_EQ(bogus.Width, -1);
+
     TOruActionParams none{};
     EXPECT_EQ(ORUPDF_Action(h, ORUPDF_EXBITMAP, 0, &none), ORUPDF_ACTION_ERROR);
     char error[128] = {};

@@ -1,168 +1,21 @@
 // Image and form XObjects written by the document device, read back by poppler, mupdf and qpdf.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "Quov200A.h"
-#include "images/OruDib.h"
-#include "images/OruImages.h"
+#include "ImageTestSupport.h"
 #include "images/OruJpeg.h"
-#include "pdf/PdfTestDevice.h"
-
-namespace
-{
-// A DIB as a metafile record holds it: BITMAPINFO bytes and pixel bytes.
-struct TDib
-{
-    std::string Info;
-    std::string Bits;
-};
-
-TDib MakeDib(int32_t w, int32_t h, uint16_t bits, const std::string& table, const std::string& pixels,
-             uint32_t compression = kBiRgb, uint32_t sizeImage = 0)
-{
-    TOruDibHeader header;
-    header.Width = w;
-    header.Height = h;
-    header.BitCount = bits;
-    header.Compression = compression;
-    header.SizeImage = sizeImage;
-    header.ClrUsed = static_cast<uint32_t>(table.size() / 4);
-    return {DibHeaderBytes(header) + table, pixels};
-}
-
-// A bottom-up 24-bit DIB whose pixel (x, y from the top) is (red 4x, green 8y, blue 100).
-TDib Gradient24(int32_t w, int32_t h, bool topDown = false)
-{
-    const uint64_t stride = DibStride(w, 24);
-    std::string pixels(stride * h, '\0');
-    for (int32_t y = 0; y < h; ++y)
-    {
-        const int32_t stored = topDown ? y : h - 1 - y;
-        for (int32_t x = 0; x < w; ++x)
-        {
-            char* p = &pixels[stride * stored + 3 * x];
-            p[0] = static_cast<char>(100);
-            p[1] = static_cast<char>(8 * y);
-            p[2] = static_cast<char>(4 * x);
-        }
-    }
-    return MakeDib(w, topDown ? -h : h, 24, "", pixels);
-}
-
-// The RGB samples Gradient24 stands for, top row first.
-std::string GradientRgb(int32_t w, int32_t h)
-{
-    std::string rgb;
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            rgb += std::string{static_cast<char>(4 * x), static_cast<char>(8 * y), static_cast<char>(100)};
-    return rgb;
-}
-
-TOruDibDraw Draw(const TDib& dib, float x, float y, float w, float h, bool colorTable = true)
-{
-    TOruDibDraw d;
-    d.UseColorTable = colorTable;
-    d.X = x;
-    d.Y = y;
-    d.Width = w;
-    d.Height = h;
-    d.Bits = TOruByteReader(dib.Bits);
-    d.Header = TOruByteReader(dib.Info);
-    d.ColorTable = d.Header.From(std::min<size_t>(40, dib.Info.size()));
-    d.Rop = 0x00CC0020;
-    return d;
-}
-
-struct TImageDoc : TPdfTestDevice
-{
-    TImageDoc()
-    {
-        Device->BeginDoc(612, 792, 72, 0);
-    }
-    void StartPage() { Device->StartPage(612, 792, 72, 72, 0); }
-    std::string Finish(const std::string& name)
-    {
-        if (Device->FPageOpen)
-            Device->EndPage();
-        Device->EndDoc();
-        const std::string path = SaveTemp(name);
-        std::string report;
-        EXPECT_TRUE(QpdfCheckPasses(path, &report)) << report;
-        return path;
-    }
-};
-
-// Rows of `pdfimages -list` after its two header lines.
-std::vector<std::string> ImageList(const std::string& path)
-{
-    const TCommandResult r = RunCommand("pdfimages -list '" + path + "'");
-    EXPECT_EQ(r.ExitCode, 0) << r.Output;
-    std::vector<std::string> rows;
-    std::istringstream in(r.Output);
-    std::string line;
-    for (int n = 0; std::getline(in, line); ++n)
-        if (n >= 2)
-        {
-            // page num type width height color comp bpc enc
-            std::istringstream words(line);
-            std::string w[9], joined;
-            for (auto& word : w)
-                words >> word;
-            for (int i = 2; i < 9; ++i)
-                joined += (i > 2 ? " " : "") + w[i];
-            rows.push_back(joined);
-        }
-    return rows;
-}
-
-// Renders page 1 with poppler (and mupdf, which must stay silent) and gives the pixel at (x, y).
-std::string RenderedPixel(const std::string& path, int x, int y)
-{
-    // This mupdf build always notes that it has no colour management; nothing else may appear.
-    const TCommandResult mu = RunCommand("mutool draw -q -F png -o /dev/null '" + path +
-                                         "' 2>&1 | grep -v 'ICC support is not available'");
-    EXPECT_EQ(mu.Output, "") << "mupdf warned";
-    const std::string ppm = TestTempPath("page");
-    const TCommandResult r = RunCommand("pdftoppm -r 72 -f 1 -l 1 -singlefile '" + path + "' '" + ppm + "'");
-    EXPECT_EQ(r.Output, "") << "poppler warned";
-    const std::string bytes = ReadFileBytes(ppm + ".ppm");
-    // P6, width, height, 255, one whitespace byte, then the samples.
-    std::istringstream head(bytes);
-    std::string magic;
-    int width = 0, height = 0, maxValue = 0;
-    head >> magic >> width >> height >> maxValue;
-    const size_t start = static_cast<size_t>(head.tellg()) + 1;
-    const size_t at = start + 3 * (static_cast<size_t>(y) * width + x);
-    return at + 3 <= bytes.size() ? bytes.substr(at, 3) : std::string();
-}
-
-std::string Rgb(int r, int g, int b)
-{
-    return std::string{static_cast<char>(r), static_cast<char>(g), static_cast<char>(b)};
-}
-
-size_t Count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-}
 
 TEST(ImageDevice, DrawnBitmapsAreListedWithSizeColourBitsAndFilter)
 {
     TImageDoc doc;
     doc.StartPage();
     const std::string palette = std::string("\x00\x00\xFF\x00", 4) + std::string("\xFF\x00\x00\x00", 4);
-    doc.Device->DrawBitmapImage(Draw(Gradient24(40, 30), 10, 10, 80, 60));
-    doc.Device->DrawBitmapImage(Draw(MakeDib(5, 3, 8, palette, std::string(24, '\1')), 100, 10, 50, 30));
-    doc.Device->DrawBitmapImage(Draw(MakeDib(9, 2, 1, "", std::string(8, '\x55')), 200, 10, 90, 20));
+    doc.Device->DrawBitmap(Draw(Gradient24(40, 30), 10, 10, 80, 60));
+    doc.Device->DrawBitmap(Draw(MakeDib(5, 3, 8, palette, std::string(24, '\1')), 100, 10, 50, 30));
+    doc.Device->DrawBitmap(Draw(MakeDib(9, 2, 1, "", std::string(8, '\x55')), 200, 10, 90, 20));
     doc.Device->FJpegCompression = true;
     doc.Device->FJpegQuality = 75;
-    doc.Device->DrawBitmapImage(Draw(Gradient24(33, 17), 10, 200, 66, 34));
+    doc.Device->DrawBitmap(Draw(Gradient24(33, 17), 10, 200, 66, 34));
     const std::string path = doc.Finish("listed.pdf");
     EXPECT_EQ(ImageList(path), (std::vector<std::string>{
                                    "image 40 30 rgb 3 8 image", "image 5 3 rgb 3 8 image",
@@ -176,7 +29,7 @@ TEST(ImageDevice, TrueColourPixelsSurviveTheRoundTrip)
     TImageDoc doc;
     doc.Device->FCompression = 9;
     doc.StartPage();
-    doc.Device->DrawBitmapImage(Draw(Gradient24(31, 23), 0, 0, 310, 230));
+    doc.Device->DrawBitmap(Draw(Gradient24(31, 23), 0, 0, 310, 230));
     const std::string path = doc.Finish("roundtrip.pdf");
     const std::string prefix = TestTempPath("img");
     ASSERT_EQ(RunCommand("pdfimages -png '" + path + "' '" + prefix + "'").ExitCode, 0);
@@ -227,13 +80,13 @@ TEST(ImageDevice, ImageKeyReusesOneXObjectForTwoPlacements)
     doc.StartPage();
     const TDib dib = Gradient24(8, 8);
     doc.Device->FImageKey = "logo";
-    EXPECT_EQ(doc.Device->DrawBitmapImage(Draw(dib, 10, 10, 80, 80)), 1);
+    EXPECT_EQ(doc.Device->DrawBitmap(Draw(dib, 10, 10, 80, 80)), 1);
     doc.Device->FImageKey = "LOGO";
-    EXPECT_EQ(doc.Device->DrawBitmapImage(Draw(dib, 200, 10, 80, 80)), 1);
+    EXPECT_EQ(doc.Device->DrawBitmap(Draw(dib, 200, 10, 80, 80)), 1);
     doc.Device->EndPage();
     doc.StartPage();
     doc.Device->FImageKey = "Logo";
-    EXPECT_EQ(doc.Device->DrawBitmapImage(Draw(dib, 10, 10, 80, 80)), 1);
+    EXPECT_EQ(doc.Device->DrawBitmap(Draw(dib, 10, 10, 80, 80)), 1);
     const std::string path = doc.Finish("reuse.pdf");
     EXPECT_EQ(ImageList(path).size(), 3u);          // one image, listed on each use
     EXPECT_EQ(Count(doc.Bytes(), "/Subtype/Image"), 1u);
@@ -246,10 +99,10 @@ TEST(ImageDevice, TopDownAndTruncatedBitmapsShowTheirRowsWhereTheyBelong)
     doc.StartPage();
     // Top row red, bottom row blue, stored top-down.
     const std::string rows = std::string("\x00\x00\xFF\x00", 4) + std::string("\xFF\x00\x00\x00", 4);
-    doc.Device->DrawBitmapImage(Draw(MakeDib(1, -2, 24, "", rows), 0, 0, 100, 100));
+    doc.Device->DrawBitmap(Draw(MakeDib(1, -2, 24, "", rows), 0, 0, 100, 100));
     // A bottom-up 24-bit DIB of 4 rows whose image size holds only the bottom 2 (green).
     const std::string green = std::string("\x00\xFF\x00\x00", 4);
-    doc.Device->DrawBitmapImage(Draw(MakeDib(1, 4, 24, "", green + green + green + green, kBiRgb, 8), 200, 0, 100, 100));
+    doc.Device->DrawBitmap(Draw(MakeDib(1, 4, 24, "", green + green + green + green, kBiRgb, 8), 200, 0, 100, 100));
     const std::string path = doc.Finish("rows.pdf");
     EXPECT_EQ(RenderedPixel(path, 50, 10), Rgb(255, 0, 0));
     EXPECT_EQ(RenderedPixel(path, 50, 90), Rgb(0, 0, 255));
@@ -266,7 +119,7 @@ TEST(ImageDevice, MonochromeBitmapsInvertWhiteFirstAndMaskOnRequest)
     const std::string whiteFirst = std::string("\xFF\xFF\xFF\x00", 4) + std::string("\x00\x00\x00\x00", 4);
     // Left half black (index 1), right half white (index 0), over a red rectangle.
     doc.Device->AppendContent("q 1 0 0 rg 0 692 100 100 re f Q\n");
-    doc.Device->DrawBitmapImage(Draw(MakeDib(8, 1, 1, whiteFirst, std::string("\xF0\0\0\0", 4)), 0, 0, 100, 100));
+    doc.Device->DrawBitmap(Draw(MakeDib(8, 1, 1, whiteFirst, std::string("\xF0\0\0\0", 4)), 0, 0, 100, 100));
     const std::string path = doc.Finish("mono.pdf");
     EXPECT_NE(doc.Bytes().find("/BitsPerComponent 1/ColorSpace/DeviceGray\n/Mask [1 1]"), std::string::npos);
     EXPECT_EQ(RenderedPixel(path, 20, 50), Rgb(0, 0, 0));
@@ -278,15 +131,15 @@ TEST(ImageDevice, BadBitmapsGiveTheMessageAndNothingElse)
     TImageDoc doc;
     doc.StartPage();
     // Claims 100000 x 100000 at 24 bits with 12 bytes of pixels.
-    EXPECT_EQ(doc.Device->DrawBitmapImage(Draw(MakeDib(100000, 100000, 24, "", std::string(12, '\0')), 0, 0, 10, 10)), 0);
+    EXPECT_EQ(doc.Device->DrawBitmap(Draw(MakeDib(100000, 100000, 24, "", std::string(12, '\0')), 0, 0, 10, 10)), 0);
     // Unknown depth, and a header cut short.
-    EXPECT_EQ(doc.Device->DrawBitmapImage(Draw(MakeDib(2, 2, 3, "", std::string(16, '\0')), 0, 0, 10, 10)), 0);
+    EXPECT_EQ(doc.Device->DrawBitmap(Draw(MakeDib(2, 2, 3, "", std::string(16, '\0')), 0, 0, 10, 10)), 0);
     TDib cut = Gradient24(2, 2);
     cut.Info.resize(20);
-    EXPECT_EQ(doc.Device->DrawBitmapImage(Draw(cut, 0, 0, 10, 10)), 0);
+    EXPECT_EQ(doc.Device->DrawBitmap(Draw(cut, 0, 0, 10, 10)), 0);
     // An RLE8 bitmap whose data end early still shows the rows it decoded.
     const std::string palette = std::string("\x00\x00\xFF\x00", 4);
-    EXPECT_EQ(doc.Device->DrawBitmapImage(Draw(MakeDib(4, 3, 8, palette, std::string("\x04\x00\x00", 3), 1), 0, 0, 40, 30)), 1);
+    EXPECT_EQ(doc.Device->DrawBitmap(Draw(MakeDib(4, 3, 8, palette, std::string("\x04\x00\x00", 3), 1), 0, 0, 40, 30)), 1);
     EXPECT_EQ(doc.Device->AddBitmapHandle(0x7FFFFFFF), -1);
     doc.Finish("bad.pdf");
     EXPECT_EQ(doc.Messages.size(), 4u);

@@ -426,6 +426,91 @@ TOruEmfBuilder& TOruEmfBuilder::StretchDIBits(int32_t x, int32_t y, int32_t cx, 
     return Raw(81, body);
 }
 
+TOruEmfBuilder& TOruEmfBuilder::StretchDIBits(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t xSrc,
+                                              int32_t ySrc, int32_t cxSrc, int32_t cySrc,
+                                              const std::string& bitmapInfo, const std::string& bits, uint32_t rop,
+                                              uint32_t usage)
+{
+    std::string body;
+    PutRect(body, TOruEmfRect{x, y, x + cx, y + cy});
+    body += Ints({x, y, xSrc, ySrc, cxSrc, cySrc});
+    PutU32(body, 80);                               // offBmiSrc
+    PutU32(body, static_cast<uint32_t>(bitmapInfo.size()));
+    PutU32(body, static_cast<uint32_t>(80 + bitmapInfo.size()));
+    PutU32(body, static_cast<uint32_t>(bits.size()));
+    PutU32(body, usage);
+    PutU32(body, rop);
+    body += Ints({cx, cy});
+    body += bitmapInfo;
+    body += bits;
+    return Raw(81, body);
+}
+
+namespace
+{
+// The body of EMR_BITBLT (stretch false) or EMR_STRETCHBLT with its bitmap after the fixed part.
+std::string BltBody(int32_t x, int32_t y, int32_t cx, int32_t cy, const std::string& bitmapInfo,
+                    const std::string& bits, uint32_t rop, bool stretch, int32_t cxSrc, int32_t cySrc)
+{
+    const uint32_t fixed = stretch ? 108 : 100;
+    std::string body;
+    PutRect(body, TOruEmfRect{x, y, x + cx, y + cy});
+    body += Ints({x, y, cx, cy});
+    TOruEmfBuilder::PutU32(body, rop);
+    body += Ints({0, 0});               // source origin
+    for (const float f : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f})
+        TOruEmfBuilder::PutF32(body, f);
+    TOruEmfBuilder::PutU32(body, 0xFFFFFF);          // background colour
+    TOruEmfBuilder::PutU32(body, 0);                 // DIB_RGB_COLORS
+    TOruEmfBuilder::PutU32(body, fixed);
+    TOruEmfBuilder::PutU32(body, static_cast<uint32_t>(bitmapInfo.size()));
+    TOruEmfBuilder::PutU32(body, static_cast<uint32_t>(fixed + bitmapInfo.size()));
+    TOruEmfBuilder::PutU32(body, static_cast<uint32_t>(bits.size()));
+    if (stretch)
+        body += Ints({cxSrc, cySrc});
+    return body + bitmapInfo + bits;
+}
+
+int32_t InfoInt(const std::string& info, size_t at)
+{
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4 && at + i < info.size(); ++i)
+        v |= static_cast<uint32_t>(static_cast<uint8_t>(info[at + i])) << (8 * i);
+    return static_cast<int32_t>(v);
+}
+}
+
+TOruEmfBuilder& TOruEmfBuilder::BitBlt(int32_t x, int32_t y, int32_t cx, int32_t cy, const std::string& bitmapInfo,
+                                       const std::string& bits, uint32_t rop)
+{
+    return Raw(76, BltBody(x, y, cx, cy, bitmapInfo, bits, rop, false, 0, 0));
+}
+
+TOruEmfBuilder& TOruEmfBuilder::StretchBlt(int32_t x, int32_t y, int32_t cx, int32_t cy,
+                                           const std::string& bitmapInfo, const std::string& bits, uint32_t rop)
+{
+    return Raw(77, BltBody(x, y, cx, cy, bitmapInfo, bits, rop, true, InfoInt(bitmapInfo, 4), InfoInt(bitmapInfo, 8)));
+}
+
+TOruEmfBuilder& TOruEmfBuilder::CreatePalette(uint32_t index, const std::vector<uint32_t>& entries)
+{
+    UseIndex(index);
+    std::string body;
+    PutU32(body, index);
+    PutU16(body, 0x300);
+    PutU16(body, static_cast<uint16_t>(entries.size()));
+    for (const uint32_t e : entries)
+        PutU32(body, e);
+    return Raw(49, body);
+}
+
+TOruEmfBuilder& TOruEmfBuilder::SelectPalette(uint32_t index)
+{
+    std::string body;
+    PutU32(body, index);
+    return Raw(48, body);
+}
+
 TOruEmfBuilder& TOruEmfBuilder::ExtTextOutW(int32_t x, int32_t y, const std::u16string& text, bool withDx)
 {
     const uint32_t count = static_cast<uint32_t>(text.size());

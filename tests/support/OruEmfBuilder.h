@@ -93,6 +93,18 @@ public:
     // A 24-bit bottom-up DIB of width × height pixels, all of one colour.
     TOruEmfBuilder& StretchDIBits(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t width, int32_t height,
                                   uint32_t color, uint32_t rop = 0x00CC0020);
+    // EMR_STRETCHDIBITS with a BITMAPINFO (header and colour table) and bits of any kind.
+    TOruEmfBuilder& StretchDIBits(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t xSrc, int32_t ySrc,
+                                  int32_t cxSrc, int32_t cySrc, const std::string& bitmapInfo,
+                                  const std::string& bits, uint32_t rop = 0x00CC0020, uint32_t usage = 0);
+    // EMR_BITBLT and EMR_STRETCHBLT carrying a source bitmap (the whole bitmap is the source area).
+    TOruEmfBuilder& BitBlt(int32_t x, int32_t y, int32_t cx, int32_t cy, const std::string& bitmapInfo,
+                           const std::string& bits, uint32_t rop = 0x00CC0020);
+    TOruEmfBuilder& StretchBlt(int32_t x, int32_t y, int32_t cx, int32_t cy, const std::string& bitmapInfo,
+                               const std::string& bits, uint32_t rop = 0x00CC0020);
+    // EMR_CREATEPALETTE with entries 0x00BBGGRR; EMR_SELECTPALETTE.
+    TOruEmfBuilder& CreatePalette(uint32_t index, const std::vector<uint32_t>& entries);
+    TOruEmfBuilder& SelectPalette(uint32_t index);
     TOruEmfBuilder& ExtTextOutW(int32_t x, int32_t y, const std::u16string& text, bool withDx = true);
     TOruEmfBuilder& Comment(const std::string& data);
     TOruEmfBuilder& Eof();
