@@ -385,7 +385,9 @@ void TOruGenericDevice::SetViewportOrg(int32_t x, int32_t y, TOruPoint* old)
 void TOruGenericDevice::SetViewportExt(int32_t cx, int32_t cy, TOruPoint* old)
 {
     TOruDCState& s = FDCStack.Current();
-    if (Store(s.FViewportExt, cx, cy, old))
+    // A record that repeats the extent the player started with still counts as given.
+    const bool changed = Store(s.FViewportExt, cx, cy, old);
+    if (changed || !s.FViewportExtSet)
     {
         s.FViewportExtSet = 1;
         MarkMatrix();

@@ -111,6 +111,22 @@ TEST(DCStack, AnisotropicScalesAspectAndPrecision)
     }
 }
 
+TEST(DCStack, ViewportExtentEqualToTheStartingOneStillCounts)
+{
+    // The player starts with a viewport extent of the units per inch; a metafile that sets
+    // exactly that extent before a large window extent must not fall back to one device unit.
+    TOruTestDevice d;
+    d.FXRes = d.FYRes = 100;
+    d.Reset();
+    d.DC().FViewportExt = TOruPoint{100, 100};
+    d.SetMapMode(8);
+    d.SetViewportExt(100, 100);
+    d.SetWindowExt(2540, 2540);
+    const TOruMatrix& m = d.FDCStack.GetMatrix();
+    EXPECT_FLOAT_EQ(m.a, 0.0283f);
+    EXPECT_FLOAT_EQ(m.d, 0.0283f);
+}
+
 TEST(DCStack, IsotropicKeepsTheDirectionOfEachAxis)
 {
     TOruTestDevice d;
