@@ -36,6 +36,22 @@ bool SameTextAscii(const char* a, const char* b)
     return *a == *b;
 }
 
+// The value a number has once the work buffer writes it: seven significant digits, at most
+// three decimals, halves away from zero.
+double AsWritten(double value)
+{
+    double mag = std::fabs(value);
+    double scale = 1000;
+    for (double limit = 10000; mag >= limit && scale > 1; limit *= 10)
+        scale /= 10;
+    const double scaled = mag * scale;
+    double whole = std::floor(scaled);
+    if (scaled - whole >= 0.5)
+        whole += 1;
+    mag = whole / scale;
+    return value < 0 ? -mag : mag;
+}
+
 void SetFace(TOruDCState& dc, const char* face)
 {
     std::strncpy(dc.FFullFaceName, face, sizeof dc.FFullFaceName - 1);
@@ -623,9 +639,9 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
                 const ld glyph = fontWidths[static_cast<size_t>(i)] * hScale;
                 target += ax * widths[i];
                 const ld wanted = target - actual - glyph;
-                const ld n = std::nearbyint(-wanted / ems * 1000) / 1000;   // as the three decimals write it
+                const double n = AsWritten(static_cast<double>(-wanted / ems));
                 if (i + 1 < count)
-                    FBuffer->WriteFloat(static_cast<double>(n));
+                    FBuffer->WriteFloat(n);
                 actual += glyph - n * ems;
             }
             FBuffer->WriteText("]TJ \n");
