@@ -669,3 +669,56 @@ TEST(TextOutput, EveryWrittenPagePassesQpdf)
     std::string report;
     EXPECT_TRUE(QpdfCheckPasses(path, &report)) << report;
 }
+
+TEST(TextOutput, HebrewWithAdvancesIsWrittenInDisplayOrder)
+{
+    TOruEmfFont font;
+    font.CharSet = 177;
+    TTextPage p;
+    auto b = Page(24, font);
+    // Alef, bet, gimel, then a Latin word: logical order.
+    b.ExtTextOutW(At(100, 100, {10, 11, 12, 5, 20, 21}), u"\u05D0\u05D1\u05D2 ab");
+    const std::string content = p.Play(b);
+    // Code page 1255: alef 0xE0, bet 0xE1, gimel 0xE2; the Hebrew run reads right to left.
+    EXPECT_NE(content.find("(\xE2\xE1\xE0 ab)Tj"), std::string::npos) << content;
+}
+
+TEST(TextOutput, BaselineEntriesOfTheDirectDrawingInterface)
+{
+    TPdfTestDevice t;
+    TOruPDFDevice& device = *t.Device;
+    device.FInfoBlock.DontSaveInfo = true;
+    device.BeginDoc(595, 842, 72, 0);
+    device.StartPage(0, 0, 0, 0, 0);
+    TOruLogFontHeader header;
+    header.Height = -20;
+    header.Weight = 400;
+    device.SelectObject(device.CreateFont(header, u"Arial", 5));
+    device.SetTextAlign(0);             // top: the entries draw on the baseline all the same
+    device.SetBkColor(0x0000FF);
+    device.SetBkMode(2);                // opaque: the background is painted
+    device.TextOutBaseline(100, 200, "Plain", nullptr);
+    device.SetBkMode(1);
+    const int32_t dx[] = {20, 20, 20};
+    device.TextOutBaselineDx(100, 300, "Dxs", dx, 3, nullptr);
+    EXPECT_EQ(device.DC().FTextAlignFlags, 0);  // restored
+    device.EndPage();
+    device.EndDoc();
+    const std::string content = StreamsOf(t.Bytes());
+    const auto td = OpsNamed(content, "Td");
+    ASSERT_EQ(td.size(), 2u) << content;
+    // Both on their baselines: the second relative to the first.
+    EXPECT_EQ(td[0].Nums, (std::vector<double>{100, -200}));
+    EXPECT_EQ(td[1].Nums, (std::vector<double>{0, -100}));
+    EXPECT_EQ(OpsNamed(content, "re").size(), 1u);
+    EXPECT_NE(content.find("1 0 0 rg"), std::string::npos);
+    // The second text is fitted to its advances: 60 units.
+    EXPECT_FALSE(OpsNamed(content, "Tc").empty());
+}
+
+// fontconfig loses a few bytes while it parses the system configuration, once per process;
+// LeakSanitizer would fail every test here that finds a face.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
