@@ -17,7 +17,9 @@ int32_t RoundEven(double value)
 
 int64_t RoundEven64(long double value)
 {
-    const long double r = std::nearbyint(value);
+    // rint rounds like nearbyint in the default mode; it may raise "inexact", which nothing reads,
+    // and avoids saving the floating-point environment, which costs more than the rounding.
+    const long double r = std::rint(value);
     if (!(r >= static_cast<long double>(std::numeric_limits<int64_t>::min())))
         return std::numeric_limits<int64_t>::min();
     if (r >= static_cast<long double>(std::numeric_limits<int64_t>::max()))

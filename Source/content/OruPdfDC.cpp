@@ -580,7 +580,7 @@ int32_t TOruGenericPSDevice::GetFontAvgWidth()
     return 10;
 }
 
-int32_t TOruGenericPSDevice::TextWidthA(const char*, int32_t, float)
+long double TOruGenericPSDevice::TextWidthA(const char*, int32_t, float)
 {
     return 100;
 }
@@ -590,7 +590,7 @@ bool TOruGenericPSDevice::IsStandardFont()
     return false;
 }
 
-int32_t TOruGenericPSDevice::TextWidthW(const char16_t*, int32_t, float)
+long double TOruGenericPSDevice::TextWidthW(const char16_t*, int32_t, float)
 {
     return 100;
 }

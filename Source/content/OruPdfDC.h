@@ -66,9 +66,9 @@ public:
     virtual void WriteGraphicsState(bool stroke, bool fill, TOruPDFDeviceWorkBuffer* buffer);
     virtual void SelectTextFont(TOruPDFDeviceWorkBuffer* buffer, float fontSize);
     virtual int32_t GetFontAvgWidth();
-    virtual int32_t TextWidthA(const char* text, int32_t length, float size);
+    virtual long double TextWidthA(const char* text, int32_t length, float size);
     virtual bool IsStandardFont();
-    virtual int32_t TextWidthW(const char16_t* text, int32_t length, float size);
+    virtual long double TextWidthW(const char16_t* text, int32_t length, float size);
     virtual void GetFontExtents(float size, int32_t& ascent, int32_t& height);
     virtual bool GetCharWidthsA(const char* text, int32_t length, float size, int32_t* widths);
     virtual bool GetCharWidthsW(const char16_t* text, int32_t length, float size, int32_t* widths);

@@ -36,6 +36,22 @@ bool SameTextAscii(const char* a, const char* b)
     return *a == *b;
 }
 
+// The value a number has once the work buffer writes it: seven significant digits, at most
+// three decimals, halves away from zero.
+double AsWritten(double value)
+{
+    double mag = std::fabs(value);
+    double scale = 1000;
+    for (double limit = 10000; mag >= limit && scale > 1; limit *= 10)
+        scale /= 10;
+    const double scaled = mag * scale;
+    double whole = std::floor(scaled);
+    if (scaled - whole >= 0.5)
+        whole += 1;
+    mag = whole / scale;
+    return value < 0 ? -mag : mag;
+}
+
 void SetFace(TOruDCState& dc, const char* face)
 {
     std::strncpy(dc.FFullFaceName, face, sizeof dc.FFullFaceName - 1);
@@ -121,11 +137,11 @@ void TOruGenericPSDevice::DrawDecoration(int32_t x0, int32_t y0, const TOruPoint
 bool TOruGenericPSDevice::DrawCJKRuns(int32_t x, int32_t y, uint32_t options, const TOruRect* rect,
                                       const char16_t* text, int32_t count, const int32_t* dx)
 {
-    // Only a string that mixes both kinds is split.
-    bool wide = false, narrow = false;
-    for (int32_t i = 0; i < count; ++i)
-        (text[i] > 255 ? wide : narrow) = true;
-    if (!wide || !narrow)
+    // A string that is one CJK run stays whole; Latin characters go to the fallback face.
+    bool narrow = false;
+    for (int32_t i = 0; i < count && !narrow; ++i)
+        narrow = text[i] <= 255;
+    if (!narrow)
         return false;
     TOruDCState& dc = DC();
     const int32_t escapement = dc.FLogFont.Escapement;
@@ -463,13 +479,17 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
     // 21. Text object.
     const int32_t refX = x, refY = y;
     BeginText(x, y);
+    const bool placedByMatrix = FTextRotated;   // the reference point went into the text matrix
 
     // 22. Fit the measured width to the given one with word and character spacing.
     dc.FCharSpacing = 0;
     dc.FWordSpacing = 0;
     if (!(dc.FHorzScale != 0 || count < 2 || a == w || glyphPlacement || (FDrawOptions & 0x0080) != 0))
     {
-        const int32_t divisor = FBuffer->FCoordDivisor > 1 ? FBuffer->FCoordDivisor : 1;
+        // Spacings are in text space units. Along x one is the coordinate divisor times FAspect
+        // logical units; font measures (the space, the size) are already in those units.
+        const ld divisor = FBuffer->FCoordDivisor > 1 ? FBuffer->FCoordDivisor : 1;
+        const ld aspect = FDCStack.FAspect != 0 ? FDCStack.FAspect : 1;
         ld diff = static_cast<ld>(a) - w;
         int32_t spaces = 0;
         for (size_t i = 0; i + 1 < bytes.size(); ++i)
@@ -478,22 +498,22 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
         {
             if (spaces > 0)
             {
-                const ld sw = TextWidthA(" ", 1, size);
+                const ld sw = TextWidthA(" ", 1, size) * aspect;
                 if (diff / spaces + sw / 2 >= 0)
                 {
-                    dc.FWordSpacing = static_cast<float>(diff / spaces / divisor);
+                    dc.FWordSpacing = static_cast<float>(diff / spaces / divisor / aspect);
                     diff = 0;
                 }
                 else
                 {
-                    dc.FWordSpacing = static_cast<float>(-sw / 2 / divisor);
+                    dc.FWordSpacing = static_cast<float>(-sw / 2 / divisor / aspect);
                     diff += sw * spaces / 2;
                 }
                 --spaces;
             }
             if (diff != 0 && count - spaces - 1 != 0)
             {
-                ld cs = diff / (count - spaces - 1) / divisor;
+                ld cs = diff / (count - spaces - 1) / divisor / aspect;
                 const ld least = -static_cast<ld>(size) / 5 / divisor;
                 if (cs < least)
                     cs = least;
@@ -558,11 +578,14 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
     // 25. Font and text state.
     SelectTextFont(FBuffer.get(), showSize);
 
-    // 26. Position.
-    y = PageY(y + b);
-    if (FDCStack.FAspect != 0)
-        x = RoundEven(static_cast<double>(x / FDCStack.FAspect));
-    x += x0;
+    // 26. Position. Under a stretched mapping a text space unit is FAspect logical units
+    // along x, so the alignment offset and the advances are converted with the position.
+    // Text placed by its matrix only moves by the baseline offset, without the page's y reference.
+    y = placedByMatrix ? PageY(b) - PageY(0) : PageY(y + b);
+    const ld aspect = FDCStack.FAspect != 0 ? FDCStack.FAspect : 1;
+    const auto toTextX = [aspect](int64_t logical) { return RoundEven(static_cast<double>(logical / aspect)); };
+    int64_t logicalX = static_cast<int64_t>(x) + x0;
+    x = toTextX(logicalX);
 
     // 27. Show the text.
     const auto moveTo = [&](int32_t px, int32_t py) {
@@ -582,7 +605,8 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
             FBuffer->WriteText("(");
             FBuffer->WriteEscapedText(one);
             FBuffer->WriteText(")Tj ");
-            x += widths[i];
+            logicalX += widths[i];
+            x = toTextX(logicalX);
         }
     }
     else
@@ -615,9 +639,9 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
                 const ld glyph = fontWidths[static_cast<size_t>(i)] * hScale;
                 target += ax * widths[i];
                 const ld wanted = target - actual - glyph;
-                const ld n = std::nearbyint(-wanted / ems * 1000) / 1000;   // as the three decimals write it
+                const double n = AsWritten(static_cast<double>(-wanted / ems));
                 if (i + 1 < count)
-                    FBuffer->WriteFloat(static_cast<double>(n));
+                    FBuffer->WriteFloat(n);
                 actual += glyph - n * ems;
             }
             FBuffer->WriteText("]TJ \n");
@@ -632,7 +656,7 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
     }
 
     // 28. Used characters.
-    if (wideText)
+    if (wideText && !wingdings)
         RegisterCharsW(wideText, count);
     else
         RegisterCharsA(bytes.data(), static_cast<int32_t>(bytes.size()));

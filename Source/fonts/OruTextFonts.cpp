@@ -127,12 +127,12 @@ int32_t TOruPDFDevice::GetFontAvgWidth()
     return font ? font->GetFontAvgWidth() : 0;
 }
 
-int32_t TOruPDFDevice::TextWidthA(const char* text, int32_t length, float size)
+long double TOruPDFDevice::TextWidthA(const char* text, int32_t length, float size)
 {
     TOruPDFFont* font = TextFont();
     if (!font || !text || length <= 0)
         return 0;
-    return RoundEven(static_cast<double>(font->TextWidthA(std::string_view(text, static_cast<size_t>(length)), size)));
+    return font->TextWidthA(std::string_view(text, static_cast<size_t>(length)), size);
 }
 
 bool TOruPDFDevice::IsStandardFont()
@@ -141,13 +141,12 @@ bool TOruPDFDevice::IsStandardFont()
     return font && font->IsStandardFont();
 }
 
-int32_t TOruPDFDevice::TextWidthW(const char16_t* text, int32_t length, float size)
+long double TOruPDFDevice::TextWidthW(const char16_t* text, int32_t length, float size)
 {
     TOruPDFFont* font = TextFont();
     if (!font || !text || length <= 0)
         return 0;
-    return RoundEven(
-        static_cast<double>(font->TextWidthW(std::u16string_view(text, static_cast<size_t>(length)), size)));
+    return font->TextWidthW(std::u16string_view(text, static_cast<size_t>(length)), size);
 }
 
 void TOruPDFDevice::GetFontExtents(float size, int32_t& ascent, int32_t& height)

@@ -54,9 +54,9 @@ public:
     // Text state and font questions, answered by the current font resource (fonts layer).
     void SelectTextFont(TOruPDFDeviceWorkBuffer* buffer, float fontSize) override;
     int32_t GetFontAvgWidth() override;
-    int32_t TextWidthA(const char* text, int32_t length, float size) override;
+    long double TextWidthA(const char* text, int32_t length, float size) override;
     bool IsStandardFont() override;
-    int32_t TextWidthW(const char16_t* text, int32_t length, float size) override;
+    long double TextWidthW(const char16_t* text, int32_t length, float size) override;
     void GetFontExtents(float size, int32_t& ascent, int32_t& height) override;
     bool GetCharWidthsA(const char* text, int32_t length, float size, int32_t* widths) override;
     bool GetCharWidthsW(const char16_t* text, int32_t length, float size, int32_t* widths) override;

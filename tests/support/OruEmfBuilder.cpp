@@ -584,3 +584,62 @@ std::string OruShapesSample()
     b.Eof();
     return b.Bytes();
 }
+
+TOruEmfBuilder& TOruEmfBuilder::CreateFont(uint32_t index, const TOruEmfFont& font)
+{
+    UseIndex(index);
+    std::string body;
+    PutU32(body, index);
+    body += Ints({font.Height, font.Width, font.Escapement, font.Escapement, font.Weight});
+    body += static_cast<char>(font.Italic);
+    body += static_cast<char>(font.Underline);
+    body += static_cast<char>(font.StrikeOut);
+    body += static_cast<char>(font.CharSet);
+    body += std::string(4, '\0');       // precisions, quality, pitch and family
+    for (size_t i = 0; i < 32; ++i)
+        PutU16(body, i < font.Face.size() ? static_cast<uint16_t>(font.Face[i]) : 0);
+    body += std::string(64 + 32, '\0'); // full name, style, script of the ENUMLOGFONTEXW
+    return Raw(82, body);
+}
+
+TOruEmfBuilder& TOruEmfBuilder::SetBkColor(uint32_t color) { return Raw(25, Ints({static_cast<int32_t>(color)})); }
+
+namespace
+{
+// EMR_EXTTEXTOUTA/W body: the fixed part, then the characters padded to 4 bytes, then the advances.
+std::string TextBody(const TOruEmfText& t, const std::string& chars, uint32_t count)
+{
+    const uint32_t stringOffset = 76;
+    const uint32_t stringBytes = (static_cast<uint32_t>(chars.size()) + 3) & ~3u;
+    std::string body;
+    PutRect(body, TOruEmfRect{t.X, t.Y, t.X + 10 * static_cast<int32_t>(count), t.Y + 12});
+    TOruEmfBuilder::PutU32(body, 1);    // GM_COMPATIBLE
+    TOruEmfBuilder::PutF32(body, 1);
+    TOruEmfBuilder::PutF32(body, 1);
+    body += Ints({t.X, t.Y});
+    TOruEmfBuilder::PutU32(body, count);
+    TOruEmfBuilder::PutU32(body, stringOffset);
+    TOruEmfBuilder::PutU32(body, t.Options);
+    PutRect(body, t.Rect);
+    TOruEmfBuilder::PutU32(body, t.Dx.empty() ? 0 : stringOffset + stringBytes);
+    std::string padded = chars;
+    padded.resize(stringBytes, '\0');
+    body += padded;
+    for (const int32_t d : t.Dx)
+        TOruEmfBuilder::PutI32(body, d);
+    return body;
+}
+}
+
+TOruEmfBuilder& TOruEmfBuilder::ExtTextOutW(const TOruEmfText& t, const std::u16string& text)
+{
+    std::string chars;
+    for (const char16_t ch : text)
+        PutU16(chars, static_cast<uint16_t>(ch));
+    return Raw(84, TextBody(t, chars, static_cast<uint32_t>(text.size())));
+}
+
+TOruEmfBuilder& TOruEmfBuilder::ExtTextOutA(const TOruEmfText& t, const std::string& text)
+{
+    return Raw(83, TextBody(t, text, static_cast<uint32_t>(text.size())));
+}

@@ -16,6 +16,26 @@ struct TOruEmfPoint
     int32_t x = 0, y = 0;
 };
 
+// A logical font for EMR_EXTCREATEFONTINDIRECTW.
+struct TOruEmfFont
+{
+    int32_t Height = -12;
+    int32_t Width = 0;
+    int32_t Escapement = 0;             // tenths of a degree
+    int32_t Weight = 400;
+    uint8_t Italic = 0, Underline = 0, StrikeOut = 0, CharSet = 0;
+    std::u16string Face = u"Arial";
+};
+
+// Everything of an EMR_EXTTEXTOUTA/W record but the text.
+struct TOruEmfText
+{
+    int32_t X = 0, Y = 0;
+    uint32_t Options = 0;               // ETO_OPAQUE 2, ETO_CLIPPED 4
+    TOruEmfRect Rect;
+    std::vector<int32_t> Dx;            // empty: no advances
+};
+
 class TOruEmfBuilder
 {
 public:
@@ -106,6 +126,10 @@ public:
     TOruEmfBuilder& CreatePalette(uint32_t index, const std::vector<uint32_t>& entries);
     TOruEmfBuilder& SelectPalette(uint32_t index);
     TOruEmfBuilder& ExtTextOutW(int32_t x, int32_t y, const std::u16string& text, bool withDx = true);
+    TOruEmfBuilder& ExtTextOutW(const TOruEmfText& t, const std::u16string& text);
+    TOruEmfBuilder& ExtTextOutA(const TOruEmfText& t, const std::string& text);
+    TOruEmfBuilder& CreateFont(uint32_t index, const TOruEmfFont& font);
+    TOruEmfBuilder& SetBkColor(uint32_t color);
     TOruEmfBuilder& Comment(const std::string& data);
     TOruEmfBuilder& Eof();
 
