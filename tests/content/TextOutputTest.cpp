@@ -715,10 +715,3 @@ TEST(TextOutput, BaselineEntriesOfTheDirectDrawingInterface)
     // The second text is fitted to its advances: 60 units.
     EXPECT_FALSE(OpsNamed(content, "Tc").empty());
 }
-
-// fontconfig loses a few bytes while it parses the system configuration, once per process;
-// LeakSanitizer would fail every test here that finds a face.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
