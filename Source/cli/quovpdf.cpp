@@ -23,6 +23,7 @@ const char kUsage[] =
     "  -c, --compress MODE      none, runlength, fast or best (Flate levels 1 and 9; default none)\n"
     "  -a, --armour MODE        none, ascii85 or hex (default none)\n"
     "  -d, --draw-options N     drawing option word (integer property 26), decimal or 0x hex\n"
+    "  -l, --links              text starting with http:// becomes a link to that address\n"
     "      --page-mode MODE     none, outlines, thumbs or fullscreen (default none)\n"
     "      --title TEXT         /Title\n"
     "      --author TEXT        /Author\n"
@@ -64,6 +65,7 @@ struct TOptions
     std::string OtherInfo;
     std::vector<std::string> Inputs;                    // metafiles, one page each
     int DrawOptions = 0;
+    bool Links = false;                                 // integer property 27
 };
 
 bool ParseInt(const std::string& text, int& value)
@@ -193,6 +195,11 @@ int ParseArguments(int argc, char** argv, TOptions& o)
         if (arg == "--no-info")
         {
             noInfo = true;
+            continue;
+        }
+        if (arg == "-l" || arg == "--links")
+        {
+            o.Links = true;
             continue;
         }
         if (arg == "--encrypt")
@@ -348,6 +355,7 @@ int main(int argc, char** argv)
     ORUPDF_SetSProp(h, 10, o.OwnerPassword.c_str());
     ORUPDF_SetSProp(h, 11, o.UserPassword.c_str());
     ORUPDF_SetIProp(h, 26, o.DrawOptions);
+    ORUPDF_SetIProp(h, 27, o.Links ? 1 : 0);
 
     const bool toStdout = o.Output == "-";
     std::string name = toStdout ? std::string() : o.Output;
