@@ -228,11 +228,18 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
         x = FCurrentX;
         y = FCurrentY;
     }
-    // 4. Cyrillic text in an ANSI font.
-    bool cyrillic = false;
+    // 4. Cyrillic or Greek text in an ANSI font is shown in the code page that holds its letters
+    // (Greek from U+0386 to U+03CE, the letters of code page 1253), not blanked by code page 1252.
+    uint8_t scriptCharset = 0;
     if (wideText && dc.FLogFont.CharSet == 0)
-        for (int32_t i = 0; i < count && !cyrillic; ++i)
-            cyrillic = wideText[i] >= 1026 && wideText[i] <= 1103;
+        for (int32_t i = 0; i < count && scriptCharset == 0; ++i)
+        {
+            if (wideText[i] >= 1026 && wideText[i] <= 1103)
+                scriptCharset = 204;
+            else if (wideText[i] >= 0x0386 && wideText[i] <= 0x03CE)
+                scriptCharset = 161;
+        }
+    const bool otherScript = scriptCharset != 0;
     bool wingdings = false;
     int32_t clipLevel = 0;
     // Put clip level, face and character set back however the call ends.
@@ -256,11 +263,11 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
             DC().FLogFont.CharSet = 2;
             WrittenState().FTextDirty = true;
         }
-        if (cyrillic)
+        if (otherScript)
             DC().FLogFont.CharSet = 0;
     });
-    if (cyrillic)
-        dc.FLogFont.CharSet = 204;
+    if (otherScript)
+        dc.FLogFont.CharSet = scriptCharset;
 
     // 5. The font resource comes first: everything below measures with it.
     SelectTextFont(nullptr, 0);

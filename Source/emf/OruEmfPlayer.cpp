@@ -1,4 +1,6 @@
 // Enhanced-metafile playback: header, frame fitting, the record loop and the record table.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -37,6 +39,11 @@ enum : uint32_t
 // The handle map grows for creation records whose index exceeds the header's count, up to the
 // largest count a header can state.
 constexpr uint32_t kMaxHandleIndex = 65536;
+
+int32_t ClampI32(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 int32_t RoundL(long double v)
 {
@@ -390,22 +397,59 @@ void TOruEmfPlayback::PlayText(uint32_t type, TOruByteReader& r)
     }
     else
         ansiText.assign(reinterpret_cast<const char*>(text.Current()), count);
-    std::vector<int32_t> dx;
+    // With ETO_PDY the array holds a horizontal and a vertical advance for every character.
+    constexpr uint32_t kEtoPdy = 0x2000;
+    const bool pairs = (options & kEtoPdy) != 0;
+    std::vector<int32_t> dx, dy;
     if (dxOffset != 0 && dxOffset <= recordSize)
     {
         TOruByteReader advances = r.From(dxOffset);
-        if (advances.HasArray(count, 4))
+        if (advances.HasArray(count, pairs ? 8 : 4))
         {
             dx.resize(count);
-            for (int32_t& v : dx)
-                v = advances.I32LE();
+            if (pairs)
+                dy.resize(count);
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                dx[i] = advances.I32LE();
+                if (pairs)
+                    dy[i] = advances.I32LE();
+            }
         }
     }
-    const int32_t* dxData = dx.empty() ? nullptr : dx.data();
-    if (wide)
-        FDevice.ExtTextOut(x, y, options, &rect, wideText.c_str(), nullptr, static_cast<int32_t>(count), dxData);
-    else
-        FDevice.ExtTextOut(x, y, options, &rect, nullptr, ansiText.c_str(), static_cast<int32_t>(count), dxData);
+    const auto show = [&](int32_t atX, int32_t atY, uint32_t first, uint32_t n) {
+        const int32_t* dxData = dx.empty() ? nullptr : dx.data() + first;
+        if (wide)
+            FDevice.ExtTextOut(atX, atY, options, &rect, wideText.c_str() + first, nullptr, static_cast<int32_t>(n),
+                               dxData);
+        else
+            FDevice.ExtTextOut(atX, atY, options, &rect, nullptr, ansiText.c_str() + first, static_cast<int32_t>(n),
+                               dxData);
+    };
+    const TOruDCState& dc = FDevice.DC();
+    const bool shifted = std::any_of(dy.begin(), dy.end(), [](int32_t v) { return v != 0; });
+    if (!shifted || (dc.FTextAlignFlags & (taRight | taCenter | taUpdateCP)) != 0 || dc.FLogFont.Escapement != 0)
+    {
+        // Vertical advances need a start point of their own for each run; where the alignment
+        // or the current position decides it, only the horizontal ones are kept.
+        show(x, y, 0, count);
+        return;
+    }
+    // Each run of characters on one line starts where the advances before it lead; a vertical
+    // advance moves the following characters up.
+    int64_t runX = x, runY = y;
+    uint32_t first = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        if (dy[i] != 0 || i + 1 == count)
+        {
+            show(ClampI32(runX), ClampI32(runY), first, i + 1 - first);
+            for (uint32_t k = first; k <= i; ++k)
+            {
+                runX += dx[k];
+                runY -= dy[k];
+            }
+            first = i + 1;
+        }
 }
 
 namespace

@@ -1,0 +1,135 @@
+// Faults seen when corpus pages were compared with another program's rendering, each reduced to a
+// small metafile and read back with poppler's pdftotext.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "interactive/OruPDFDevEX.h"
+#include "pdf/PdfTestDevice.h"
+#include "platform/OruMetafileHandle.h"
+#include "support/OruEmfBuilder.h"
+
+namespace
+{
+struct TWord
+{
+    double xMin, yMin, xMax, yMax;
+    std::string Text;
+};
+
+std::vector<TWord> Words(const std::string& path)
+{
+    const std::string html = RunCommand("pdftotext -bbox '" + path + "' -").Output;
+    std::vector<TWord> words;
+    const std::regex re(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), re); it != std::sregex_iterator(); ++it)
+        words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]),
+                         (*it)[5]});
+    return words;
+}
+
+const TWord* Find(const std::vector<TWord>& words, const std::string& text)
+{
+    for (const TWord& w : words)
+        if (w.Text == text)
+            return &w;
+    return nullptr;
+}
+
+std::string Convert(const std::string& name, const std::string& emf)
+{
+    TPdfTestDevice t;
+    TOruPDFDevice& device = *t.Device;
+    device.FInfoBlock.DontSaveInfo = true;
+    device.BeginDoc(595, 842, 72, 0);
+    device.PlayEnhMetafile(TOruMetafileHandle::AddEnhanced(emf), 0, 0, 0, 0, 0, 0);
+    device.EndDoc();
+    const std::string path = t.SaveTemp(name);
+    std::string report;
+    EXPECT_TRUE(QpdfCheckPasses(path, &report)) << report;
+    return path;
+}
+
+TOruEmfBuilder A4WithFont(const char16_t* face)
+{
+    TOruEmfBuilder b;
+    b.Header({0, 0, 794, 1123});
+    b.SetTextAlign(24);                 // baseline
+    TOruEmfFont font;
+    font.Face = face;
+    font.Height = -20;
+    b.CreateFont(1, font).SelectObject(1);
+    return b;
+}
+
+constexpr double kPt = 72.0 / 96;       // points per unit of the A4 pictures
+constexpr uint32_t kEtoPdy = 0x2000;
+}
+
+// Java and Office exports write Greek in fonts of the ANSI character set; code page 1252 has no
+// Greek letters, so they are shown in the Greek code page as Cyrillic is in the Russian one.
+TEST(VisualText, GreekInAnAnsiFontIsShownNotBlanked)
+{
+    TOruEmfBuilder b = A4WithFont(u"Arial");
+    TOruEmfText t;
+    t.X = 50;
+    t.Y = 100;
+    b.ExtTextOutW(t, u"Greek: \u0391\u0392\u03A7 \u03B1\u03B2\u03C7 \u03AC\u03CE 123");
+    t.Y = 160;
+    b.ExtTextOutW(t, u"Latin: Caf\u00E9 after it");
+    const std::string path = Convert("visual-greek.pdf", b.Eof().Bytes());
+    const std::string text = RunCommand("pdftotext '" + path + "' -").Output;
+    EXPECT_NE(text.find("Greek: \u0391\u0392\u03A7 \u03B1\u03B2\u03C7 \u03AC\u03CE 123"), std::string::npos) << text;
+    EXPECT_NE(text.find("Latin: Caf\u00E9 after it"), std::string::npos) << text;   // the next line is ANSI again
+}
+
+// ETO_PDY records carry a horizontal and a vertical advance per character.
+TEST(VisualText, PairedAdvancesPlaceCharactersAndRaiseThem)
+{
+    struct TCase
+    {
+        const char* Name;
+        uint32_t Align;
+        int32_t RaiseSecondWord;        // vertical advance of the space before the second word
+    };
+    const TCase cases[] = {
+        {"flat", 24, 0},
+        {"raised", 24, 30},
+        {"current position", 24 | 1, 30},   // TA_UPDATECP: the horizontal advances still hold
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        TOruEmfBuilder b = A4WithFont(u"Arial");
+        if (c.Align & 1)
+            b.MoveTo(100, 300);
+        b.SetTextAlign(c.Align);
+        TOruEmfText t;
+        t.X = 100;
+        t.Y = 300;
+        t.Options = kEtoPdy;
+        const std::u16string text = u"ab cd";
+        // The letters keep about their own widths; the space is 120 units wide.
+        t.Dx = {11, 0, 11, 0, 120, c.RaiseSecondWord, 10, 0, 11, 0};
+        b.ExtTextOutW(t, text);
+        const std::string path = Convert("visual-pdy.pdf", b.Eof().Bytes());
+        const std::vector<TWord> words = Words(path);
+        const TWord* first = Find(words, "ab");
+        const TWord* second = Find(words, "cd");
+        ASSERT_TRUE(first && second) << RunCommand("pdftotext -bbox '" + path + "' -").Output;
+        // The line is fitted to the sum of the horizontal advances, 163 units.
+        EXPECT_NEAR(first->xMin, 100 * kPt, 1.0);
+        EXPECT_NEAR(second->xMax, 263 * kPt, 1.5);
+        if (c.Align & 1)
+            continue;
+        const double raise = c.RaiseSecondWord * kPt;
+        EXPECT_NEAR(first->yMin - second->yMin, raise, 0.5);
+        if (raise != 0)
+        {
+            EXPECT_NEAR(second->xMin, 242 * kPt, 1.0);  // a raised run starts where the advances lead
+        }
+    }
+}
