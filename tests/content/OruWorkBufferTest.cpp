@@ -237,3 +237,23 @@ TEST(WorkBuffer, Helpers)
     EXPECT_EQ(bytes[3], 3);
     EXPECT_EQ(bytes[4], 5);
 }
+
+TEST(WorkBuffer, IntegersMatchPlainDecimalsEverywhere)
+{
+    std::vector<int32_t> in = {0, 1, -1, 9, 10, 99, 100, -100, INT32_MAX, INT32_MIN, INT32_MIN + 1};
+    for (int64_t p = 1; p <= INT32_MAX; p *= 10)
+        for (const int64_t d : {p - 1, p, p + 1})
+            for (const int64_t sign : {1, -1})
+                in.push_back(static_cast<int32_t>(sign * d));
+    std::mt19937 random(7);
+    for (int i = 0; i < 100000; ++i)
+        in.push_back(static_cast<int32_t>(random()));
+    TOruPDFDeviceWorkBuffer b(256);
+    std::string expected;
+    for (const int32_t v : in)
+    {
+        b.WriteInt(v, (v & 1) != 0);
+        expected += std::to_string(v) + ((v & 1) != 0 ? " " : "");
+    }
+    EXPECT_TRUE(b.View() == expected);
+}
