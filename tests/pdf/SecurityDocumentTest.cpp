@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/OruError.h"
+#include "common/OruText.h"
 #include "interactive/OruPDFDevEX.h"
 #include "pdf/OruSecurity.h"
 #include "platform/OruIds.h"
