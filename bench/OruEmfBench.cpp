@@ -2,10 +2,6 @@
 // with compression off and on. Reports pages per second and page content bytes per second.
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -15,6 +11,7 @@
 #include "Quov200A.h"
 #include "content/OruPdfDC.h"
 #include "platform/OruPlatform.h"
+#include "support/OruCorpusFiles.h"
 
 namespace
 {
@@ -54,28 +51,6 @@ std::string LinesMetafile()
     std::memcpy(&s[48], &size, 4);
     std::memcpy(&s[52], &records, 4);
     return s;
-}
-
-void FindEmf(const std::string& dir, std::vector<std::string>& out)
-{
-    DIR* d = ::opendir(dir.c_str());
-    if (!d)
-        return;
-    while (const dirent* e = ::readdir(d))
-    {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        const std::string path = dir + "/" + name;
-        struct stat st;
-        if (::stat(path.c_str(), &st) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode))
-            FindEmf(path, out);
-        else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".emf") == 0)
-            out.push_back(path);
-    }
-    ::closedir(d);
 }
 
 // Content bytes a metafile produces, measured once by a content device of its own.
@@ -132,11 +107,8 @@ TSet MakeSet(const std::vector<std::string>& metafiles)
 const TSet& Corpus()
 {
     static const TSet set = [] {
-        std::vector<std::string> files;
-        FindEmf(std::string(QUOV_BENCH_SHARED_DIR) + "/corpus/emf", files);
-        std::sort(files.begin(), files.end());
         std::vector<std::string> bytes;
-        for (const auto& f : files)
+        for (const auto& f : FilesBelow(std::string(QUOV_BENCH_SHARED_DIR) + "/corpus/emf", ".emf"))
         {
             std::ifstream in(f, std::ios::binary);
             std::ostringstream s;

@@ -24,7 +24,9 @@ int64_t RoundEven64(long double value)
         return std::numeric_limits<int64_t>::min();
     if (r >= static_cast<long double>(std::numeric_limits<int64_t>::max()))
         return std::numeric_limits<int64_t>::max();
-    return static_cast<int64_t>(r);
+    // r is already integral, so llrint converts it exactly; a cast would switch the x87 control
+    // word to truncation and back, which stalls the pipeline for longer than the rest together.
+    return std::llrint(r);
 }
 
 int32_t MulDiv(int32_t a, int32_t b, int32_t c)

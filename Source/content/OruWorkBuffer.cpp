@@ -12,20 +12,38 @@ namespace
 constexpr int32_t kNumberRoom = 20;
 // Largest magnitude formatted; the format covers seven integer digits, this only keeps damaged
 // input from overflowing the digit arithmetic.
-constexpr long double kMaxMagnitude = 1e12L;
+constexpr double kMaxMagnitude = 1e12;
 
+// "00" to "99", so the digits go out two at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes v in decimal at p and returns the end. The digits are counted first and written from
+// the last one backwards straight into place.
 char* PutDigits(char* p, uint64_t v)
 {
-    char tmp[24];
-    char* t = tmp + sizeof tmp;
-    do
+    int count = 1;
+    for (uint64_t rest = v; rest >= 10; rest /= 10)
+        ++count;
+    char* end = p + count;
+    char* q = end;
+    while (v >= 100)
     {
-        *--t = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    const size_t n = static_cast<size_t>(tmp + sizeof tmp - t);
-    std::memcpy(p, t, n);
-    return p + n;
+        const size_t pair = static_cast<size_t>(v % 100) * 2;
+        v /= 100;
+        *--q = kDigitPairs[pair + 1];
+        *--q = kDigitPairs[pair];
+    }
+    if (v >= 10)
+    {
+        *--q = kDigitPairs[v * 2 + 1];
+        *--q = kDigitPairs[v * 2];
+    }
+    else
+        *--q = static_cast<char>('0' + v);
+    return end;
 }
 }
 
@@ -80,36 +98,47 @@ void TOruPDFDeviceWorkBuffer::WriteText(std::string_view text)
 
 // Formats a real straight into the buffer: at most 7 significant digits and 3 decimals, rounded
 // half away from zero on the decimal value, always 3 decimals, no sign on a zero result.
+// The rounding works on the exact binary value in integers: a double is m * 2^e with m below
+// 2^53, and m times the decimal scale (at most 1000) stays below 2^63, so the digits and the
+// tie test are exact, need no floating-point rounding and do not depend on its mode.
 void TOruPDFDeviceWorkBuffer::PutFloat(double value)
 {
     char* p = FData.get() + FLength;
-    long double v = value;
-    if (!std::isfinite(v))
-        v = 0;
-    const bool negative = v < 0;
-    long double mag = std::fabs(v);
+    if (!std::isfinite(value))
+        value = 0;
+    const bool negative = value < 0;
+    double mag = std::fabs(value);
     if (mag > kMaxMagnitude)
         mag = kMaxMagnitude;
     // Integer digits decide how many decimals the 7 significant digits leave.
-    int intDigits = 1;
-    for (long double limit = 10; mag >= limit && intDigits < 16; limit *= 10)
-        ++intDigits;
-    int decimals = 7 - intDigits;
-    if (decimals > 3)
-        decimals = 3;
-    if (decimals < 0)
-        decimals = 0;
-    long double scale = 1;
-    for (int i = 0; i < decimals; ++i)
-        scale *= 10;
-    // A double times at most 1000 is exact in the 64-bit mantissa, so the tie test is exact.
-    const long double scaled = mag * scale;
-    long double whole = std::floor(scaled);
-    if (scaled - whole >= 0.5L)
-        whole += 1;
-    uint64_t units = static_cast<uint64_t>(whole);
-    for (int i = decimals; i < 3; ++i)
-        units *= 10;
+    uint32_t scale;
+    uint64_t missing;                   // factor that pads the units to three decimals
+    if (mag < 1e4)
+        scale = 1000, missing = 1;
+    else if (mag < 1e5)
+        scale = 100, missing = 10;
+    else if (mag < 1e6)
+        scale = 10, missing = 100;
+    else
+        scale = 1, missing = 1000;
+    uint64_t bits;
+    std::memcpy(&bits, &mag, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52);
+    const uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
+    const uint64_t mantissa = biased == 0 ? fraction : fraction | (uint64_t(1) << 52);
+    const int shift = 1075 - (biased == 0 ? 1 : biased);   // mag = mantissa / 2^shift
+    const uint64_t product = mantissa * scale;
+    uint64_t units;
+    if (shift <= 0)
+        units = product << -shift;      // an integer of at most 13 digits: no bits are lost
+    else if (shift >= 64)
+        units = 0;                      // below 2^63 / 2^64: less than a half
+    else
+    {
+        const uint64_t rest = product & ((uint64_t(1) << shift) - 1);
+        units = (product >> shift) + (rest >= (uint64_t(1) << (shift - 1)) ? 1 : 0);
+    }
+    units *= missing;
     if (negative && units != 0)
         *p++ = '-';
     p = PutDigits(p, units / 1000);

@@ -2,38 +2,9 @@
 #include "fonts/OruFontStream.h"
 
 #include "common/OruNumbers.h"
+#include "common/OruText.h"
 #include "pdf/OruPdfDevice.h"
 #include "platform/OruFontServices.h"
-
-namespace
-{
-std::string UpperTrimmed(const std::string& text)
-{
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && static_cast<uint8_t>(text[begin]) <= 32)
-        ++begin;
-    while (end > begin && static_cast<uint8_t>(text[end - 1]) <= 32)
-        --end;
-    std::string key = text.substr(begin, end - begin);
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return key;
-}
-
-std::string HexString(const std::string& bytes)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::string out = "<";
-    for (const char c : bytes)
-    {
-        out += kDigits[static_cast<uint8_t>(c) >> 4];
-        out += kDigits[static_cast<uint8_t>(c) & 15];
-    }
-    return out + ">";
-}
-}
 
 const TOruCJKFont& OruCJKFont(uint8_t kind)
 {
@@ -125,7 +96,7 @@ void TOruFontDescriptor::SetupCID(uint8_t kind, const std::string& suffix, int32
 
 bool TOruFontDescriptor::AcquireFontStream(bool embedded, TOruRealisedFont& face)
 {
-    const std::string key = UpperTrimmed(FFontName);
+    const std::string key = UpperAscii(TrimControls(FFontName));
     TOruPDFFontStream* found = nullptr;
     for (const auto& stream : Device->FFontStreams)
     {

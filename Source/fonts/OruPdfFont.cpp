@@ -6,6 +6,7 @@
 
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
+#include "common/OruText.h"
 #include "fonts/OruEncodings.h"
 #include "fonts/OruFontStream.h"
 #include "pdf/OruPdfDevice.h"
@@ -19,35 +20,6 @@ namespace
 char UpperChar(char c)
 {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-bool SameText(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (UpperChar(a[i]) != UpperChar(b[i]))
-            return false;
-    return true;
-}
-
-std::string Trimmed(const std::string& text)
-{
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && static_cast<uint8_t>(text[begin]) <= 32)
-        ++begin;
-    while (end > begin && static_cast<uint8_t>(text[end - 1]) <= 32)
-        --end;
-    return text.substr(begin, end - begin);
 }
 
 std::string Replaced(const std::string& text, char from, const std::string& to)
@@ -96,7 +68,7 @@ std::string StandardFontName(const std::string& pdfName, uint8_t style)
 {
     static const char* const kOblique[] = {"", "-Bold", "-Oblique", "-BoldOblique"};
     static const char* const kTimes[] = {"Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"};
-    const std::string lower = Lower(pdfName);
+    const std::string lower = LowerAscii(pdfName);
     if (lower.find("courier") != std::string::npos)
         return std::string("Courier") + kOblique[style & 3];
     if (lower.find("times") != std::string::npos)
@@ -110,7 +82,7 @@ std::string StandardFontName(const std::string& pdfName, uint8_t style)
 
 bool InList(const std::vector<std::string>& list, const std::string& face)
 {
-    return std::any_of(list.begin(), list.end(), [&](const std::string& entry) { return SameText(entry, face); });
+    return std::any_of(list.begin(), list.end(), [&](const std::string& entry) { return SameTextAscii(entry, face); });
 }
 }
 
@@ -176,7 +148,7 @@ void TOruPDFFont::LoadMetrics(TOruPlatform& platform, std::string& face, std::st
     const bool italic = (FStyle & 2) != 0;
 
     // A face is realised once per document and style; the charsets share it.
-    FRealisedKey = Lower(face) + (bold ? "|b" : "|") + (italic ? "i" : "");
+    FRealisedKey = LowerAscii(face) + (bold ? "|b" : "|") + (italic ? "i" : "");
     FFace = nullptr;
     FOwnedFace.reset();
     for (const auto& item : FResource->FFonts)
@@ -229,8 +201,8 @@ void TOruPDFFont::LoadMetrics(TOruPlatform& platform, std::string& face, std::st
     d.FLeading = m.tmInternalLeading + m.tmExternalLeading;
     d.FXHeight = m.otmsXHeight;
 
-    const bool symbolic = m.tmCharSet == 2 || SameText(face, "Webdings") || SameText(face, "Wingdings") ||
-                          SameText(face, "Symbol");
+    const bool symbolic = m.tmCharSet == 2 || SameTextAscii(face, "Webdings") || SameTextAscii(face, "Wingdings") ||
+                          SameTextAscii(face, "Symbol");
     d.FFlags = symbolic ? 6 : 32;
 
     FWidths = std::make_unique<TOruPDFNumArray>(Device);
@@ -238,7 +210,7 @@ void TOruPDFFont::LoadMetrics(TOruPlatform& platform, std::string& face, std::st
         FWidths->Add(widths[static_cast<size_t>(k - FFirstChar)]);
 
     bool excluded = false;
-    if (!device.FEmbedOnlyFonts.empty() && !Trimmed(device.FEmbedOnlyFonts.front()).empty())
+    if (!device.FEmbedOnlyFonts.empty() && !TrimControls(device.FEmbedOnlyFonts.front()).empty())
         excluded = !InList(device.FEmbedOnlyFonts, face);
     else
         excluded = InList(device.FNeverEmbedFonts, face);
@@ -485,31 +457,31 @@ int32_t FindOrAddFont(TOruPDFResource& resource, TOruPlatform& platform, std::st
     // 1. Substitution pairs of the host.
     if (!device.FSubstitutedNames.empty())
         for (const auto& entry : device.FSubstitutedNames)
-            if (SameText(entry.first, face))
+            if (SameTextAscii(entry.first, face))
             {
                 face = device.FSubstituteNames.at(static_cast<size_t>(entry.second));
                 break;
             }
     // 2. and 3. Symbol faces.
     resource.FCurrentFont = nullptr;
-    if (SameText(face, "Wingdings"))
+    if (SameTextAscii(face, "Wingdings"))
         face = "Wingdings";
-    else if (SameText(face, "Webdings"))
+    else if (SameTextAscii(face, "Webdings"))
         face = "Webdings";
-    if (SameText(face, "Symbol") || SameText(std::string_view(face).substr(0, 9), "Wingdings") ||
-        SameText(face, "Webdings"))
+    if (SameTextAscii(face, "Symbol") || SameTextAscii(std::string_view(face).substr(0, 9), "Wingdings") ||
+        SameTextAscii(face, "Webdings"))
         charset = 2;
     // 4. to 6. Names of the same face.
     if (face.size() > 2 && face.compare(face.size() - 3, 3, " CE") == 0)
         face.erase(face.size() - 3);
     const size_t paren = face.find('(');
     if (paren != std::string::npos)
-        face = Trimmed(face.substr(0, paren));
-    if (SameText(face, "Times"))
+        face = TrimControls(face.substr(0, paren));
+    if (SameTextAscii(face, "Times"))
         face = "Times New Roman";
-    else if (SameText(face, "MS Sans Serif") || SameText(face, "Arial CE"))
+    else if (SameTextAscii(face, "MS Sans Serif") || SameTextAscii(face, "Arial CE"))
         face = "Arial";
-    else if (SameText(face, "Courier") || SameText(face, "System"))
+    else if (SameTextAscii(face, "Courier") || SameTextAscii(face, "System"))
         face = "Courier New";
     // 7. and 8.
     const int32_t codePage = CodePageOfCharset(charset);
@@ -518,16 +490,16 @@ int32_t FindOrAddFont(TOruPDFResource& resource, TOruPlatform& platform, std::st
     {
         auto* font = dynamic_cast<TOruPDFFont*>(resource.FFonts[i].get());
         if (font && font->FCharset == charset && font->FStyle == style &&
-            (SameText(font->FFaceName, face) || (!font->FReplacedFace.empty() && SameText(font->FReplacedFace, face))))
+            (SameTextAscii(font->FFaceName, face) || (!font->FReplacedFace.empty() && SameTextAscii(font->FReplacedFace, face))))
         {
             resource.FCurrentFont = font;
             return static_cast<int32_t>(i + 1);
         }
     }
     // 9.
-    if (SameText(face, "TimesNewRoman"))
+    if (SameTextAscii(face, "TimesNewRoman"))
         face = "TimesNewRoman";
-    else if (SameText(face, "CourierNew"))
+    else if (SameTextAscii(face, "CourierNew"))
         face = "CourierNew";
     std::string pdfName = Replaced(face, ' ', "#20");
 
@@ -606,10 +578,10 @@ int32_t FontSubstitutionAction(TOruPDFDevice& device, int32_t data, const char* 
     auto& names = device.FSubstitutedNames;
     // Sorted without regard to case; naming a face again points it at the new replacement.
     const auto less = [](const std::pair<std::string, int32_t>& entry, const std::string& key) {
-        return Lower(entry.first) < Lower(key);
+        return LowerAscii(entry.first) < LowerAscii(key);
     };
     const auto at = std::lower_bound(names.begin(), names.end(), name, less);
-    if (at != names.end() && SameText(at->first, name))
+    if (at != names.end() && SameTextAscii(at->first, name))
         at->second = index;
     else
         names.insert(at, {name, index});

@@ -7,6 +7,7 @@
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
 #include "common/OruScopeExit.h"
+#include "common/OruText.h"
 #include "images/OruThumbnail.h"
 #include "interactive/OruDestinations.h"
 #include "pdf/OruPdfDocument.h"
@@ -23,25 +24,6 @@ std::unique_ptr<TOruPDFCatalog> CreatePlainCatalog(TOruPDFDevice& device)
     return std::make_unique<TOruPDFCatalog>(&device);
 }
 
-bool SameTextAscii(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
-std::string HexString(const std::array<uint8_t, 16>& bytes)
-{
-    static const char kHex[] = "0123456789abcdef";
-    std::string out = "<";
-    for (const uint8_t b : bytes)
-    {
-        out += kHex[b >> 4];
-        out += kHex[b & 15];
-    }
-    return out + ">";
-}
 }
 
 TOruPDFDevice::TOruPDFDevice(TOruPlatform& platform)
@@ -318,7 +300,7 @@ void TOruPDFDevice::WriteTrailer()
     WriteLine("xref\r\n0 " + count);
     for (const std::string& line : FXRef)
         WriteLine(line);
-    const std::string id = HexString(FDocumentId);
+    const std::string id = HexString(std::string_view(reinterpret_cast<const char*>(FDocumentId.data()), FDocumentId.size()));
     WriteLine("trailer\n<<\n/Size " + count);
     WriteLine("/Root " + FCatalog->GetReference());
     WriteLine("/ID[" + id + id + "]");

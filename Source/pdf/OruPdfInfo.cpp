@@ -2,6 +2,7 @@
 #include "pdf/OruPdfInfo.h"
 
 #include "common/OruPdfText.h"
+#include "common/OruText.h"
 #include "pdf/OruPdfDevice.h"
 
 namespace
@@ -27,25 +28,6 @@ std::string InfoKeyName(const std::string& key)
             name += ch;
     }
     return name;
-}
-
-std::string TrimControls(const std::string& text)
-{
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && static_cast<uint8_t>(text[first]) <= 32)
-        ++first;
-    while (last > first && static_cast<uint8_t>(text[last - 1]) <= 32)
-        --last;
-    return text.substr(first, last - first);
-}
-
-std::string LowerAscii(std::string text)
-{
-    for (char& ch : text)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = static_cast<char>(ch - 'A' + 'a');
-    return text;
 }
 }
 

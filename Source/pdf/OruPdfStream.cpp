@@ -5,19 +5,9 @@
 
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
+#include "common/OruText.h"
 #include "pdf/OruPdfDevice.h"
 #include "pdf/OruPdfFilters.h"
-
-namespace
-{
-std::string UpperAscii(std::string text)
-{
-    for (char& ch : text)
-        if (ch >= 'a' && ch <= 'z')
-            ch = static_cast<char>(ch - 'a' + 'A');
-    return text;
-}
-}
 
 void TOruPDFStream::BeginData()
 {

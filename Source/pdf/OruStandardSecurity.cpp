@@ -5,6 +5,7 @@
 
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
+#include "common/OruText.h"
 #include "pdf/OruMD5.h"
 #include "pdf/OruRC4.h"
 
@@ -199,21 +200,6 @@ std::string EncryptDictionaryBody(const TOruEncryptionValues& values)
     body += "\n/P ";
     body += IntToStr(values.Permissions);
     return body;
-}
-
-std::string HexString(std::string_view bytes)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(bytes.size() * 2 + 2);
-    hex += '<';
-    for (const char c : bytes)
-    {
-        hex += kDigits[uint8_t(c) >> 4];
-        hex += kDigits[uint8_t(c) & 15];
-    }
-    hex += '>';
-    return hex;
 }
 
 void OruWipe(void* data, size_t count) noexcept

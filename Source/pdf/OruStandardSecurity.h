@@ -75,8 +75,5 @@ TOruEncryptionValues ComputeEncryptionValues(std::string_view ownerPassword, std
 // The body of the encryption dictionary: filter, revision, O, U and P.
 std::string EncryptDictionaryBody(const TOruEncryptionValues& values);
 
-// Bytes as a PDF hexadecimal string: "<", two lower-case digits per byte, ">".
-std::string HexString(std::string_view bytes);
-
 // Overwrites key material and padded passwords before their memory is released.
 void OruWipe(void* data, size_t count) noexcept;

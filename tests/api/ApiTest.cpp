@@ -76,15 +76,6 @@ struct THandle
         ASSERT_EQ(ORUPDF_InitializePage(H, 0, &page), 1);
     }
 };
-
-std::string CheckedFile(const std::string& bytes, const std::string& name)
-{
-    const std::string path = TestTempPath(name);
-    WriteFileBytes(path, bytes);
-    std::string report;
-    EXPECT_TRUE(QpdfCheckPasses(path, &report)) << report;
-    return path;
-}
 }
 
 TEST(Api, HandlesAndNeutralResults)

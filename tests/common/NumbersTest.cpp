@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 
 #include "common/OruNumbers.h"
 
@@ -12,6 +13,19 @@ TEST(Numbers, RoundEvenSendsHalvesToTheEvenNeighbour)
     };
     for (const auto& c : cases)
         EXPECT_EQ(RoundEven(c.In), c.Out) << c.In;
+}
+
+TEST(Numbers, RoundEven64SendsHalvesToTheEvenNeighbourAndClampsAtTheLimits)
+{
+    const struct { long double In; int64_t Out; } cases[] = {
+        {0.5L, 0}, {1.5L, 2}, {2.5L, 2}, {-0.5L, 0}, {-2.5L, -2}, {-7.6L, -8}, {4503599627370495.5L, 4503599627370496},
+        {9007199254740993.5L, 9007199254740994}, {-1e18L, -1000000000000000000}, {1e19L, INT64_MAX},
+        {9223372036854775807.0L, INT64_MAX}, {-9223372036854775808.0L, INT64_MIN}, {-1e30L, INT64_MIN},
+        {std::numeric_limits<long double>::infinity(), INT64_MAX},
+        {std::numeric_limits<long double>::quiet_NaN(), INT64_MIN},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundEven64(c.In), c.Out) << c.In;
 }
 
 TEST(Numbers, MulDivRoundsHalfAwayFromZero)

@@ -1,6 +1,13 @@
 // Number, colour and string formats of the content work buffer, and its growth.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
 #include "content/OruWorkBuffer.h"
 
 namespace
@@ -11,6 +18,111 @@ std::string Float(double v)
     b.WriteFloat(v);
     return std::string(b.View());
 }
+
+// The number format spelled out the slow, plain way: digit counting, floor and a tie test on
+// the long double product. The work buffer's writer must give the same bytes for every input.
+std::string ReferenceFloat(double value)
+{
+    long double v = value;
+    if (!std::isfinite(v))
+        v = 0;
+    const bool negative = v < 0;
+    long double mag = std::fabs(v);
+    if (mag > 1e12L)
+        mag = 1e12L;
+    int intDigits = 1;
+    for (long double limit = 10; mag >= limit && intDigits < 16; limit *= 10)
+        ++intDigits;
+    const int decimals = std::max(0, std::min(3, 7 - intDigits));
+    long double scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    const long double scaled = mag * scale;
+    long double whole = std::floor(scaled);
+    if (scaled - whole >= 0.5L)
+        whole += 1;
+    uint64_t units = static_cast<uint64_t>(whole);
+    for (int i = decimals; i < 3; ++i)
+        units *= 10;
+    std::string digits = std::to_string(units / 1000);
+    const uint64_t frac = units % 1000;
+    std::string out = negative && units != 0 ? "-" : "";
+    out += digits + "." + static_cast<char>('0' + frac / 100) + static_cast<char>('0' + frac / 10 % 10) +
+           static_cast<char>('0' + frac % 10) + " ";
+    return out;
+}
+
+std::vector<double> WriterInputs()
+{
+    std::vector<double> in = {0.0, -0.0, -0.0004, 0.0004, -0.0005, 0.0005, -0.0006, 1e-300, -1e-300,
+                              std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
+                              std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                              std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN(), 1e12, -1e12, 1e12 + 0.5, 999999999999.5,
+                              1e13, 1e15, 1e19, 2e19, 9.2233720368547758e18, 1e300};
+    // Every decade boundary where the number of decimals changes, and its neighbours.
+    for (double p = 1; p <= 1e13; p *= 10)
+        for (const double sign : {1.0, -1.0})
+            for (const double d : {p, p - 0.5, p - 0.05, p - 0.005, p - 0.0005, p - 0.00005})
+            {
+                in.push_back(sign * d);
+                in.push_back(sign * std::nextafter(d, 0.0));
+                in.push_back(sign * std::nextafter(d, 1e300));
+            }
+    // Exact binary halves at the last written decimal (n/2048 and n/16 are exact), their
+    // neighbours, and halves at the first and second decimal where fewer decimals remain.
+    for (int n = -5000; n <= 5000; ++n)
+    {
+        for (const double d : {n / 2048.0, n / 16.0, n / 2.0 + 100000.0, n / 2.0 * 10 + 1000000.0})
+        {
+            in.push_back(d);
+            in.push_back(std::nextafter(d, -1e300));
+            in.push_back(std::nextafter(d, 1e300));
+        }
+        in.push_back((n + 0.5) / 1000.0);
+        in.push_back(static_cast<double>(static_cast<float>((n + 0.5) / 1000.0)));
+    }
+    // Random values over every magnitude the format meets, as doubles and as floats.
+    std::mt19937_64 random(20240517);
+    std::uniform_real_distribution<double> exponent(-12.0, 14.0);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    for (int i = 0; i < 200000; ++i)
+    {
+        const double d = mantissa(random) * std::pow(10.0, exponent(random));
+        in.push_back(d);
+        in.push_back(static_cast<double>(static_cast<float>(d)));
+    }
+    // Random bit patterns: anything a damaged record can hold.
+    for (int i = 0; i < 20000; ++i)
+    {
+        const uint64_t bits = random();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        in.push_back(d);
+    }
+    return in;
+}
+}
+
+TEST(WorkBuffer, RealsMatchTheReferenceFormatEverywhere)
+{
+    TOruPDFDeviceWorkBuffer b(256);
+    TOruPDFDeviceWorkBuffer many(256);
+    std::string expected;
+    int shown = 0;
+    for (const double v : WriterInputs())
+    {
+        b.Clear();
+        b.WriteFloat(v);
+        const std::string reference = ReferenceFloat(v);
+        if (b.View() != reference && shown++ < 20)
+            ADD_FAILURE() << "value " << std::hexfloat << v << std::defaultfloat << " (" << v << "): wrote \""
+                          << b.View() << "\", expected \"" << reference << "\"";
+        many.WriteFloat(v);             // one long buffer as well: growth between numbers
+        expected += reference;
+    }
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(many.View() == expected);
 }
 
 TEST(WorkBuffer, RealsHaveThreeDecimalsAndSevenDigits)
@@ -124,4 +236,24 @@ TEST(WorkBuffer, Helpers)
     EXPECT_EQ(bytes[1], 1);
     EXPECT_EQ(bytes[3], 3);
     EXPECT_EQ(bytes[4], 5);
+}
+
+TEST(WorkBuffer, IntegersMatchPlainDecimalsEverywhere)
+{
+    std::vector<int32_t> in = {0, 1, -1, 9, 10, 99, 100, -100, INT32_MAX, INT32_MIN, INT32_MIN + 1};
+    for (int64_t p = 1; p <= INT32_MAX; p *= 10)
+        for (const int64_t d : {p - 1, p, p + 1})
+            for (const int64_t sign : {1, -1})
+                in.push_back(static_cast<int32_t>(sign * d));
+    std::mt19937 random(7);
+    for (int i = 0; i < 100000; ++i)
+        in.push_back(static_cast<int32_t>(random()));
+    TOruPDFDeviceWorkBuffer b(256);
+    std::string expected;
+    for (const int32_t v : in)
+    {
+        b.WriteInt(v, (v & 1) != 0);
+        expected += std::to_string(v) + ((v & 1) != 0 ? " " : "");
+    }
+    EXPECT_TRUE(b.View() == expected);
 }

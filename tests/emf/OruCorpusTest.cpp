@@ -2,9 +2,6 @@
 // crash into a PDF that qpdf accepts, or is refused with a clean error.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iostream>
@@ -13,32 +10,11 @@
 #include <vector>
 
 #include "Quov200A.h"
+#include "support/OruCorpusFiles.h"
 #include "support/OruTestFiles.h"
 
 namespace
 {
-void FindFiles(const std::string& dir, const std::string& suffix, std::vector<std::string>& out)
-{
-    DIR* d = ::opendir(dir.c_str());
-    if (!d)
-        return;
-    while (const dirent* e = ::readdir(d))
-    {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        const std::string path = dir + "/" + name;
-        struct stat st;
-        if (::stat(path.c_str(), &st) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode))
-            FindFiles(path, suffix, out);
-        else if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-            out.push_back(path);
-    }
-    ::closedir(d);
-}
-
 // The corpus files whose manifest row says "yes" in any of the named columns.
 std::vector<std::string> ManifestFiles(const std::string& corpus, const std::vector<std::string>& columns)
 {
@@ -103,9 +79,7 @@ TEST(Corpus, EveryEnhancedMetafileConverts)
     const std::string corpus = SharedCorpusDir();
     if (corpus.empty())
         GTEST_SKIP() << "the shared corpus is not available";
-    std::vector<std::string> files;
-    FindFiles(corpus + "/emf", ".emf", files);
-    std::sort(files.begin(), files.end());
+    const std::vector<std::string> files = FilesBelow(corpus + "/emf", ".emf");
     ASSERT_FALSE(files.empty());
     int converted = 0, refused = 0, damaged = 0;
     for (const std::string& file : files)

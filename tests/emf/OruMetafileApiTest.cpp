@@ -28,15 +28,6 @@ uint32_t Handle(const std::string& emf)
 {
     return ORUPDF_SetEnhMetaFileBits(static_cast<uint32_t>(emf.size()), reinterpret_cast<const uint8_t*>(emf.data()));
 }
-
-std::string CheckedFile(const std::string& bytes, const std::string& name)
-{
-    const std::string path = TestTempPath(name);
-    WriteFileBytes(path, bytes);
-    std::string report;
-    EXPECT_TRUE(QpdfCheckPasses(path, &report)) << report;
-    return path;
-}
 }
 
 TEST(MetafileApi, HandlesAreIssuedForEnhancedMetafilesOnly)

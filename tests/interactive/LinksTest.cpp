@@ -1,8 +1,6 @@
 // Link annotations and named destinations: action texts, rectangles, late resolution.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "interactive/OruDestinations.h"
 #include "interactive/OruPdfLink.h"
 #include "pdf/OruPdfDocument.h"
@@ -10,27 +8,6 @@
 
 namespace
 {
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const TOruError& e)
-    {
-        return e.what();
-    }
-    return "no error";
-}
-
-std::string CheckedFile(const TPdfTestDevice& t, const std::string& name)
-{
-    const std::string path = t.SaveTemp(name);
-    std::string report;
-    EXPECT_TRUE(QpdfCheckPasses(path, &report)) << report;
-    return path;
-}
-
 // An A4 document (842 points high) at 72 dpi without information dictionary.
 TOruPDFDeviceEX& StartA4(TPdfTestDevice& t)
 {

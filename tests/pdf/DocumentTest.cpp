@@ -1,25 +1,10 @@
 // Document lifecycle, file structure, pages, catalog and resources.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "PdfTestDevice.h"
 
 namespace
 {
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const TOruError& e)
-    {
-        return e.what();
-    }
-    return "no error";
-}
-
 // The object text "N 0 obj ... endobj" of object number in bytes.
 std::string ObjectText(const std::string& bytes, int number)
 {
@@ -28,14 +13,6 @@ std::string ObjectText(const std::string& bytes, int number)
     if (at == std::string::npos)
         return "";
     return bytes.substr(at + 1, bytes.find("endobj", at) - at - 1);
-}
-
-std::string CheckedFile(const TPdfTestDevice& t, const std::string& name)
-{
-    const std::string path = t.SaveTemp(name);
-    std::string report;
-    EXPECT_TRUE(QpdfCheckPasses(path, &report)) << report;
-    return path;
 }
 }
 

@@ -1,6 +1,7 @@
 // A document device on a fixed platform, writing to memory, for the pdf tests.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -48,3 +49,23 @@ struct TPdfTestDevice
         return path;
     }
 };
+
+// The message of the TOruError an action throws, or "no error".
+inline std::string ErrorOf(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const TOruError& e)
+    {
+        return e.what();
+    }
+    return "no error";
+}
+
+// Saves the device's output to a scratch file, expects qpdf --check to pass and gives the path.
+inline std::string CheckedFile(const TPdfTestDevice& t, const std::string& name)
+{
+    return CheckedFile(t.Bytes(), name);
+}

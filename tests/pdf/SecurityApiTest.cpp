@@ -16,14 +16,6 @@ struct TApiSettings
     const char* User = "";
 };
 
-std::string Quoted(const std::string& text)
-{
-    std::string q = "'";
-    for (const char c : text)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 // Every text the engine hands to the host's callback or to the debugger output.
 std::string gHostTexts;
 
@@ -70,21 +62,18 @@ std::string WriteDocument(const TApiSettings& s, const std::string& name)
     return path;
 }
 
-// qpdf's normalised, decrypted form; the identifier differs between runs and the
-// encryption dictionary shifts the original object numbers, so both are left out.
+// qpdf's normalised, decrypted form; the identifier differs between runs, so it is left out.
 std::string Decrypted(const std::string& path, const std::string& password)
 {
-    const TCommandResult r = RunCommand("qpdf --qdf --static-id --object-streams=disable --decrypt --password=" +
-                                        Quoted(password) + " " + Quoted(path) + " -");
-    EXPECT_EQ(r.ExitCode, 0) << r.Output;
+    const std::string qdf = QpdfDecrypted(path, password);
     std::string out;
     size_t pos = 0;
-    while (pos < r.Output.size())
+    while (pos < qdf.size())
     {
-        size_t end = r.Output.find('\n', pos);
-        end = end == std::string::npos ? r.Output.size() : end + 1;
-        const std::string line = r.Output.substr(pos, end - pos);
-        if (line.rfind("%% Original object ID:", 0) != 0 && line.find("/ID [") == std::string::npos)
+        size_t end = qdf.find('\n', pos);
+        end = end == std::string::npos ? qdf.size() : end + 1;
+        const std::string line = qdf.substr(pos, end - pos);
+        if (line.find("/ID [") == std::string::npos)
             out += line;
         pos = end;
     }
@@ -127,12 +116,12 @@ TEST(SecurityApi, EncryptedDocumentsOpenWithTheirPasswords)
         {
             SCOPED_TRACE("password " + password);
             const TCommandResult check =
-                RunCommand("qpdf --check --password=" + Quoted(password) + " " + Quoted(encrypted));
+                RunCommand("qpdf --check --password=" + ShellQuoted(password) + " " + ShellQuoted(encrypted));
             EXPECT_EQ(check.ExitCode, 0) << check.Output;
             EXPECT_EQ(check.Output.find("WARNING"), std::string::npos) << check.Output;
 
             const TCommandResult show =
-                RunCommand("qpdf --show-encryption --password=" + Quoted(password) + " " + Quoted(encrypted));
+                RunCommand("qpdf --show-encryption --password=" + ShellQuoted(password) + " " + ShellQuoted(encrypted));
             EXPECT_NE(show.Output.find(std::string("R = ") + c.R + "\nP = " + std::to_string(c.P) + "\n"),
                       std::string::npos)
                 << show.Output;
@@ -140,15 +129,15 @@ TEST(SecurityApi, EncryptedDocumentsOpenWithTheirPasswords)
             EXPECT_EQ(Decrypted(encrypted, password), plainText);
         }
 
-        const std::string upw = *c.S.User ? " -upw " + Quoted(c.S.User) : "";
-        const TCommandResult info = RunCommand("pdfinfo" + upw + " " + Quoted(encrypted));
+        const std::string upw = *c.S.User ? " -upw " + ShellQuoted(c.S.User) : "";
+        const TCommandResult info = RunCommand("pdfinfo" + upw + " " + ShellQuoted(encrypted));
         EXPECT_EQ(info.ExitCode, 0) << info.Output;
         EXPECT_NE(info.Output.find("Author:          Ada Lovelace"), std::string::npos) << info.Output;
         EXPECT_NE(info.Output.find("Pages:           2"), std::string::npos) << info.Output;
-        EXPECT_EQ(RunCommand("pdftotext" + upw + " " + Quoted(encrypted) + " -").ExitCode, 0);
+        EXPECT_EQ(RunCommand("pdftotext" + upw + " " + ShellQuoted(encrypted) + " -").ExitCode, 0);
         if (*c.S.User)
         {
-            EXPECT_NE(RunCommand("pdfinfo " + Quoted(encrypted)).ExitCode, 0);
+            EXPECT_NE(RunCommand("pdfinfo " + ShellQuoted(encrypted)).ExitCode, 0);
         }
     }
     ORUPDF_SetDebugOutput(nullptr, nullptr);

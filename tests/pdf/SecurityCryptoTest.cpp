@@ -5,6 +5,7 @@
 
 #include "pdf/OruMD5.h"
 #include "pdf/OruRC4.h"
+#include "common/OruText.h"
 #include "pdf/OruStandardSecurity.h"
 
 namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/OruError.h"
+#include "common/OruText.h"
 #include "interactive/OruPDFDevEX.h"
 #include "pdf/OruSecurity.h"
 #include "platform/OruIds.h"
@@ -48,15 +49,6 @@ struct TSettings
     uint8_t Compression = 0;
 };
 
-// Single-quoted for the shell, whatever bytes the text holds.
-std::string Quoted(const std::string& text)
-{
-    std::string q = "'";
-    for (const char c : text)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 class SecurityDocument : public ::testing::Test
 {
 protected:
@@ -99,23 +91,10 @@ protected:
     std::string FKey;
 };
 
+// Passwords go to qpdf as the bytes the document device used.
 std::string QpdfQdf(const std::string& path, const std::string& password)
 {
-    const TCommandResult r = RunCommand("qpdf --qdf --static-id --object-streams=disable --decrypt --password-mode=bytes --password=" +
-                                        Quoted(password) + " " + Quoted(path) + " -");
-    EXPECT_EQ(r.ExitCode, 0) << r.Output;
-    // qpdf notes each object's number in the input; the encryption dictionary shifts those.
-    std::string out;
-    size_t pos = 0;
-    while (pos < r.Output.size())
-    {
-        size_t end = r.Output.find('\n', pos);
-        end = end == std::string::npos ? r.Output.size() : end + 1;
-        if (r.Output.compare(pos, 22, "%% Original object ID:") != 0)
-            out.append(r.Output, pos, end - pos);
-        pos = end;
-    }
-    return out;
+    return QpdfDecrypted(path, password, "--password-mode=bytes");
 }
 
 std::string HexOf(const std::string& bytes)
@@ -162,12 +141,12 @@ TEST_F(SecurityDocument, EveryPasswordCombinationDecryptsToThePlainDocument)
         {
             SCOPED_TRACE("password " + password);
             const TCommandResult check =
-                RunCommand("qpdf --check --password=" + Quoted(password) + " " + Quoted(encrypted));
+                RunCommand("qpdf --check --password=" + ShellQuoted(password) + " " + ShellQuoted(encrypted));
             EXPECT_EQ(check.ExitCode, 0) << check.Output;
             EXPECT_EQ(check.Output.find("WARNING"), std::string::npos) << check.Output;
 
             const TCommandResult show = RunCommand("qpdf --show-encryption --show-encryption-key --password=" +
-                                                   Quoted(password) + " " + Quoted(encrypted));
+                                                   ShellQuoted(password) + " " + ShellQuoted(encrypted));
             EXPECT_NE(show.Output.find(key128 ? "R = 3\n" : "R = 2\n"), std::string::npos) << show.Output;
             EXPECT_NE(show.Output.find("P = " + std::to_string(c.P) + "\n"), std::string::npos) << show.Output;
             EXPECT_NE(show.Output.find("Encryption key = " + HexOf(FKey) + "\n"), std::string::npos) << show.Output;
@@ -176,18 +155,18 @@ TEST_F(SecurityDocument, EveryPasswordCombinationDecryptsToThePlainDocument)
             // Decrypted, the file is the plain one: content, strings, information values.
             EXPECT_EQ(QpdfQdf(encrypted, password), QpdfQdf(plain, ""));
 
-            const std::string upw = c.S.User.empty() ? "" : " -upw " + Quoted(c.S.User);
-            const std::string pw = password != c.S.User ? " -opw " + Quoted(password) : upw;
-            const TCommandResult info = RunCommand("pdfinfo" + pw + " " + Quoted(encrypted));
+            const std::string upw = c.S.User.empty() ? "" : " -upw " + ShellQuoted(c.S.User);
+            const std::string pw = password != c.S.User ? " -opw " + ShellQuoted(password) : upw;
+            const TCommandResult info = RunCommand("pdfinfo" + pw + " " + ShellQuoted(encrypted));
             EXPECT_EQ(info.ExitCode, 0) << info.Output;
             EXPECT_NE(info.Output.find("Title:           Quarterly (draft) report"), std::string::npos) << info.Output;
             EXPECT_NE(info.Output.find("Encrypted:       yes"), std::string::npos) << info.Output;
-            EXPECT_EQ(RunCommand("pdftotext" + pw + " " + Quoted(encrypted) + " -").ExitCode, 0);
+            EXPECT_EQ(RunCommand("pdftotext" + pw + " " + ShellQuoted(encrypted) + " -").ExitCode, 0);
         }
 
         if (!c.S.User.empty())
         {
-            const TCommandResult wrong = RunCommand("qpdf --check --password=wrong " + Quoted(encrypted));
+            const TCommandResult wrong = RunCommand("qpdf --check --password=wrong " + ShellQuoted(encrypted));
             EXPECT_NE(wrong.ExitCode, 0) << wrong.Output;
             EXPECT_NE(wrong.Output.find("invalid password"), std::string::npos) << wrong.Output;
         }
@@ -197,13 +176,13 @@ TEST_F(SecurityDocument, EveryPasswordCombinationDecryptsToThePlainDocument)
 TEST_F(SecurityDocument, PermissionsReachTheReader)
 {
     const std::string path = Write({0x01 | 0x02 | 0x20 | 0x10, 1, "owner", "user", 0}, "perm");
-    const TCommandResult show = RunCommand("qpdf --show-encryption --password=user " + Quoted(path));
+    const TCommandResult show = RunCommand("qpdf --show-encryption --password=user " + ShellQuoted(path));
     for (const char* line : {"print low resolution: allowed", "print high resolution: not allowed",
                              "extract for any purpose: not allowed", "modify annotations: allowed",
                              "modify other: not allowed", "modify document assembly: not allowed"})
         EXPECT_NE(show.Output.find(line), std::string::npos) << line << "\n" << show.Output;
 
-    const TCommandResult info = RunCommand("pdfinfo -upw user " + Quoted(path));
+    const TCommandResult info = RunCommand("pdfinfo -upw user " + ShellQuoted(path));
     EXPECT_NE(info.Output.find("print:yes copy:no change:no addNotes:yes"), std::string::npos) << info.Output;
 }
 
@@ -218,11 +197,11 @@ TEST_F(SecurityDocument, UnusualPasswordsAreAccepted)
         const std::string path = Write({0x01, keyLength, highBytes, longPassword, 0}, "odd");
         for (const std::string& password : {longPassword, longPassword.substr(0, 32), highBytes})
         {
-            const TCommandResult r = RunCommand("qpdf --check --password-mode=bytes --password=" + Quoted(password) +
-                                                " " + Quoted(path));
+            const TCommandResult r = RunCommand("qpdf --check --password-mode=bytes --password=" + ShellQuoted(password) +
+                                                " " + ShellQuoted(path));
             EXPECT_EQ(r.ExitCode, 0) << password << "\n" << r.Output;
         }
-        EXPECT_NE(RunCommand("qpdf --check --password=" + Quoted(longPassword.substr(0, 31)) + " " + Quoted(path))
+        EXPECT_NE(RunCommand("qpdf --check --password=" + ShellQuoted(longPassword.substr(0, 31)) + " " + ShellQuoted(path))
                       .ExitCode,
                   0);
     }
@@ -234,7 +213,7 @@ TEST_F(SecurityDocument, KeyLengthValuesOtherThanOneWrite40BitKeys)
     const std::string raw = ReadFileBytes(path);
     EXPECT_NE(raw.find("/R 2 /V 1\n"), std::string::npos);
     EXPECT_EQ(FKey.size(), 5u);
-    EXPECT_EQ(RunCommand("qpdf --check --password=user " + Quoted(path)).ExitCode, 0);
+    EXPECT_EQ(RunCommand("qpdf --check --password=user " + ShellQuoted(path)).ExitCode, 0);
 }
 
 TEST_F(SecurityDocument, EmptyPasswordsTakeFreshRandomOwnerValues)

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "common/OruText.h"
 #include "pdf/OruStandardSecurity.h"
 
 namespace

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 namespace
 {
 std::string ScratchDir()
@@ -42,6 +44,14 @@ void WriteFileBytes(const std::string& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string ShellQuoted(const std::string& text)
+{
+    std::string q = "'";
+    for (const char c : text)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
 TCommandResult RunCommand(const std::string& command)
 {
     TCommandResult result;
@@ -70,6 +80,34 @@ bool QpdfCheckPasses(const std::string& path, std::string* report)
     // qpdf exits 0 when clean, 3 on warnings, 2 on errors.
     return r.ExitCode == 0 && r.Output.find("No syntax or stream encoding errors found") != std::string::npos &&
            r.Output.find("WARNING") == std::string::npos;
+}
+
+std::string CheckedFile(const std::string& bytes, const std::string& name)
+{
+    const std::string path = TestTempPath(name);
+    WriteFileBytes(path, bytes);
+    std::string report;
+    EXPECT_TRUE(QpdfCheckPasses(path, &report)) << report;
+    return path;
+}
+
+std::string QpdfDecrypted(const std::string& path, const std::string& password, const std::string& options)
+{
+    const TCommandResult r = RunCommand("qpdf --qdf --static-id --object-streams=disable --decrypt " +
+                                        (options.empty() ? std::string() : options + " ") +
+                                        "--password=" + ShellQuoted(password) + " " + ShellQuoted(path) + " -");
+    EXPECT_EQ(r.ExitCode, 0) << r.Output;
+    std::string out;
+    size_t pos = 0;
+    while (pos < r.Output.size())
+    {
+        size_t end = r.Output.find('\n', pos);
+        end = end == std::string::npos ? r.Output.size() : end + 1;
+        if (r.Output.compare(pos, 22, "%% Original object ID:") != 0)
+            out.append(r.Output, pos, end - pos);
+        pos = end;
+    }
+    return out;
 }
 
 std::string SharedCorpusDir()
