@@ -187,6 +187,9 @@ public:
     TOruPDFStream& CreateForm(const std::string& name, int32_t width, const std::string& bbox,
                               const std::string& resources, int32_t resObject, int32_t yRes, int32_t xRes,
                               int32_t height);
+    // Places the XObject of that name (letter case aside) so that its area fills the
+    // rectangle x, y, w, h (points from the top-left corner of the page or form); w or h 0
+    // keeps the form's own width or height. An unknown name places nothing.
     void DrawXObject(const std::string& name, int32_t x, int32_t y, int32_t w, int32_t h, int32_t extra);
     // Appends content operators as they are to the active page or form content.
     void AppendContent(std::string_view text);
@@ -195,6 +198,8 @@ public:
     std::string FImageName;                     // pending name of the next image made or placed
     std::unique_ptr<TOruThumbnail> FThumbnailBitmap;
     TOruPDFStream* FOpenForm = nullptr;         // owned by the XObject list
+    // Page size and resolutions in force before the open form took them over.
+    int32_t FFormSavedWidth = 0, FFormSavedHeight = 0, FFormSavedXRes = 0, FFormSavedYRes = 0;
     int32_t FXObjectDepth = 0;
 
 private:

@@ -186,11 +186,11 @@ TEST(ImageDevice, FormsAreRecordedOnceAndPlacedByName)
     doc.Device->DrawXObject("BOX", 0, 0, 0, 0, 0);
     const std::string path = doc.Finish("forms.pdf");
     const std::string bytes = doc.Bytes();
-    EXPECT_NE(bytes.find("/Type/XObject/Subtype/Form/FormType 1\n/Matrix [4.167 0 0 4.167 0 0]\n/BBox [ 0 0 600 300]\n"),
+    EXPECT_NE(bytes.find("/Type/XObject/Subtype/Form/FormType 1\n/Matrix [4.167 0 0 4.167 0 0]\n/BBox [ 0 0 144 72]\n"),
               std::string::npos);
     EXPECT_NE(bytes.find("/Matrix [1 0 0 1 0 0]\n/BBox [ 0 0 100 100]\n"), std::string::npos);
     EXPECT_EQ(Count(bytes, "/Subtype/Form"), 2u);
-    EXPECT_EQ(Count(bytes, " q 1 0 0 1 0 -720 cm /Box Do Q\n"), 2u);
+    EXPECT_EQ(Count(bytes, " q 1 0 0 1 0 -72.000 cm 0.240 0 0 0.240 0 0 cm /Box Do Q\n"), 2u);
 }
 
 TEST(ImageDevice, ImageActionTriesEachSourceInTurn)

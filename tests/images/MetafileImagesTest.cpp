@@ -367,7 +367,7 @@ TEST(MetafileImages, FormsRecordMetafileDrawingLikePages)
     doc.Device->DrawXObject("logo", 0, 0, 0, 0, 0);
     const std::string path = doc.Finish("formplay.pdf");
     const std::string bytes = doc.Bytes();
-    EXPECT_NE(bytes.find("/Type/XObject/Subtype/Form/FormType 1\n/Matrix [1.333 0 0 1.333 0 0]\n/BBox [ 0 0 400 300]\n"),
+    EXPECT_NE(bytes.find("/Type/XObject/Subtype/Form/FormType 1\n/Matrix [1.333 0 0 1.333 0 0]\n/BBox [ 0 0 300 225]\n"),
               std::string::npos);
     // The form's content: the drawing matrix of a 96 dpi page of the form's height, the red
     // fill and the image, as on a page.
@@ -378,6 +378,6 @@ TEST(MetafileImages, FormsRecordMetafileDrawingLikePages)
                          content),
               content + 7)
         << bytes.substr(content + 7, 90);
-    EXPECT_NE(bytes.find(" q 1 0 0 1 0 -567 cm /Logo Do Q\n"), std::string::npos);
+    EXPECT_NE(bytes.find(" q 1 0 0 1 0 -225.000 cm 0.750 0 0 0.750 0 0 cm /Logo Do Q\n"), std::string::npos);
     RenderedPixel(path, 0, 0);                  // mupdf and poppler read it without a word
 }
