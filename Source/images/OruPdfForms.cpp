@@ -5,24 +5,12 @@
 #include "common/OruNumbers.h"
 #include "common/OruScopeExit.h"
 #include "images/OruImages.h"
+#include "common/OruText.h"
 #include "images/OruPdfForm.h"
 #include "pdf/OruPdfDev.h"
 
 namespace
 {
-bool SameNameAscii(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // The value a matrix number stands for once written with three decimals.
 double WrittenMatrixValue(double value)
 {
@@ -189,7 +177,7 @@ void TOruPDFDevice::DrawXObject(const std::string& name, int32_t x, int32_t y, i
             const TOruPDFStream& item = *list[i].second;
             const std::string own =
                 item.FResourceName.empty() ? "orut" + IntToStr(static_cast<int64_t>(i) + 1) : item.FResourceName;
-            if (SameNameAscii(own, body))
+            if (SameTextAscii(own, body))
             {
                 placed = own;
                 return &item;

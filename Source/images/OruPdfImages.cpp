@@ -7,6 +7,7 @@
 
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
+#include "common/OruText.h"
 #include "images/OruDib.h"
 #include "images/OruImageData.h"
 #include "images/OruImages.h"
@@ -19,14 +20,6 @@ namespace
 int32_t ClampToInt32(int64_t v)
 {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-std::string UpperAscii(std::string text)
-{
-    for (char& ch : text)
-        if (ch >= 'a' && ch <= 'z')
-            ch = static_cast<char>(ch - 'a' + 'A');
-    return text;
 }
 
 bool IsBlitOnto(uint32_t rop)

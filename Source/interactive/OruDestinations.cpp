@@ -2,28 +2,21 @@
 #include "interactive/OruDestinations.h"
 
 #include "common/OruNumbers.h"
+#include "common/OruText.h"
 #include "pdf/OruPdfDevice.h"
 #include "pdf/OruPdfDocument.h"
 
-std::string UpperCaseAscii(const std::string& text)
-{
-    std::string out = text;
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 void TQuovDestList::Add(const std::string& name, const TQuovDestName& dest)
 {
-    std::string key = UpperCaseAscii(name);
+    std::string key = UpperAscii(name);
     FFirst.emplace(key, FItems.size());     // keeps the index of an earlier entry
     FItems.emplace_back(std::move(key), dest);
 }
 
 const TQuovDestName* TQuovDestList::Find(const std::string& name) const
 {
-    const auto it = FFirst.find(UpperCaseAscii(name));
+    const auto it = FFirst.find(UpperAscii(name));
     if (it == FFirst.end())
         return nullptr;
     return &FItems[it->second].second;      // indices in FFirst always point into FItems

@@ -33,9 +33,6 @@ private:
     std::unordered_map<std::string, size_t> FFirst;   // upper-cased name -> first entry
 };
 
-// ASCII upper case, the form under which names are filed.
-std::string UpperCaseAscii(const std::string& text);
-
 // Remembers name at (x, y) points of the current page (or of the next page when none is open).
 void AddDestName(TOruPDFDevice& device, const std::string& name, int32_t x, int32_t y);
 

@@ -6,6 +6,7 @@
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
 #include "common/OruPdfText.h"
+#include "common/OruText.h"
 #include "interactive/OruDestinations.h"
 #include "interactive/OruPDFDevEX.h"
 #include "pdf/OruPdfDevice.h"
@@ -18,7 +19,7 @@ bool StartsWithNoCase(const std::string& text, const char* prefix)
     const size_t n = std::strlen(prefix);
     if (text.size() < n)
         return false;
-    return UpperCaseAscii(text.substr(0, n)) == UpperCaseAscii(prefix);
+    return UpperAscii(text.substr(0, n)) == UpperAscii(prefix);
 }
 
 // A page number after "#": a plain decimal, 0 when it is not one.
