@@ -102,6 +102,14 @@ void TOruDCStack::ComputeMatrix(TOruDCState& s)
     FYNegative = 0;
     FExtentDivided = 0;
 
+    // A reference device whose units are clearly wider than tall (a printer of 72 by 120 dots per
+    // inch, say) realises its fonts for that aspect: the advances it records are narrower in
+    // logical x units than the font at its height. Text then follows the device's aspect as it
+    // follows an anisotropic mapping. Units that differ by less than a tenth are taken as square:
+    // rounded millimetre sizes and the fixed sizes displays report give such ratios, and
+    // displays realise fonts for square pixels.
+    const ld deviceAspect = DeviceAspect();
+
     if (s.FMapMode == 7 || s.FMapMode == 8)
     {
         TOruPoint window = s.FWindowExt;
@@ -131,13 +139,20 @@ void TOruDCStack::ComputeMatrix(TOruDCState& s)
             sx = sx < 0 ? -mag : mag;
             sy = sy < 0 ? -mag : mag;
         }
-        if (sx < sy)
+        if (deviceAspect != 1)
+        {
+            if (sx * deviceAspect < sy)
+                FAspect = sx * deviceAspect / sy;
+        }
+        else if (sx < sy)
             FAspect = sx / sy;
         m.a = static_cast<float>(m.a / sx);
         dev.a = static_cast<float>(1 / sx);
         m.d = static_cast<float>(m.d / sy);
         dev.d = static_cast<float>(1 / sy);
     }
+    else if (deviceAspect != 1)
+        FAspect = deviceAspect;
     FYNegative = m.d < 0;
 
     // The viewport origin is in device units: under a fixed mapping mode the base scales logical
@@ -206,6 +221,14 @@ void TOruDCStack::ComputeMatrix(TOruDCState& s)
     FFlipped = m.d < 0 && m.a >= 0;
     FMatrix = m;
     FDeviceMatrix = dev;
+}
+
+long double TOruDCStack::DeviceAspect() const
+{
+    if (FUnitsX <= 0 || FUnitsY <= 0)
+        return 1;
+    const ld ratio = static_cast<ld>(FUnitsX) / FUnitsY;
+    return ratio < 0.9L ? ratio : 1;
 }
 
 const TOruMatrix& TOruDCStack::GetTextRotation()

@@ -129,6 +129,9 @@ public:
     int32_t FPageHeight = 0;
     long double FAspect = 1;
 
+    // Ratio of the x to the y units per inch when the current units are clearly wider than tall, else 1.
+    long double DeviceAspect() const;
+
 private:
     void ComputeMatrix(TOruDCState& state);
 
