@@ -66,6 +66,7 @@ void TOruDCStack::Reset()
     FUnitsX = FUnitsY = 96;
     FBase = TOruMatrix();
     FAspect = 1;
+    FGlyphAspect = 1;
     FYAxisUp = 0;
     FFlipped = 0;
 }
@@ -102,12 +103,8 @@ void TOruDCStack::ComputeMatrix(TOruDCState& s)
     FYNegative = 0;
     FExtentDivided = 0;
 
-    // A reference device whose units are clearly wider than tall (a printer of 72 by 120 dots per
-    // inch, say) realises its fonts for that aspect: the advances it records are narrower in
-    // logical x units than the font at its height. Text then follows the device's aspect as it
-    // follows an anisotropic mapping. Units that differ by less than a tenth are taken as square:
-    // rounded millimetre sizes and the fixed sizes displays report give such ratios, and
-    // displays realise fonts for square pixels.
+    // Text follows the aspect the reference device realised its fonts for as it follows an
+    // anisotropic mapping; it applies while the units are the device's own.
     const ld deviceAspect = DeviceAspect();
 
     if (s.FMapMode == 7 || s.FMapMode == 8)
@@ -225,10 +222,9 @@ void TOruDCStack::ComputeMatrix(TOruDCState& s)
 
 long double TOruDCStack::DeviceAspect() const
 {
-    if (FUnitsX <= 0 || FUnitsY <= 0)
+    if (FGlyphAspect == 1 || FUnitsX != FRefUnitsX || FUnitsY != FRefUnitsY)
         return 1;
-    const ld ratio = static_cast<ld>(FUnitsX) / FUnitsY;
-    return ratio < 0.9L ? ratio : 1;
+    return FGlyphAspect;
 }
 
 const TOruMatrix& TOruDCStack::GetTextRotation()
