@@ -66,6 +66,7 @@ void TOruDCStack::Reset()
     FUnitsX = FUnitsY = 96;
     FBase = TOruMatrix();
     FAspect = 1;
+    FGlyphAspect = 1;
     FYAxisUp = 0;
     FFlipped = 0;
 }
@@ -102,6 +103,10 @@ void TOruDCStack::ComputeMatrix(TOruDCState& s)
     FYNegative = 0;
     FExtentDivided = 0;
 
+    // Text follows the aspect the reference device realised its fonts for as it follows an
+    // anisotropic mapping; it applies while the units are the device's own.
+    const ld deviceAspect = DeviceAspect();
+
     if (s.FMapMode == 7 || s.FMapMode == 8)
     {
         TOruPoint window = s.FWindowExt;
@@ -131,13 +136,20 @@ void TOruDCStack::ComputeMatrix(TOruDCState& s)
             sx = sx < 0 ? -mag : mag;
             sy = sy < 0 ? -mag : mag;
         }
-        if (sx < sy)
+        if (deviceAspect != 1)
+        {
+            if (sx * deviceAspect < sy)
+                FAspect = sx * deviceAspect / sy;
+        }
+        else if (sx < sy)
             FAspect = sx / sy;
         m.a = static_cast<float>(m.a / sx);
         dev.a = static_cast<float>(1 / sx);
         m.d = static_cast<float>(m.d / sy);
         dev.d = static_cast<float>(1 / sy);
     }
+    else if (deviceAspect != 1)
+        FAspect = deviceAspect;
     FYNegative = m.d < 0;
 
     // The viewport origin is in device units: under a fixed mapping mode the base scales logical
@@ -206,6 +218,13 @@ void TOruDCStack::ComputeMatrix(TOruDCState& s)
     FFlipped = m.d < 0 && m.a >= 0;
     FMatrix = m;
     FDeviceMatrix = dev;
+}
+
+long double TOruDCStack::DeviceAspect() const
+{
+    if (FGlyphAspect == 1 || FUnitsX != FRefUnitsX || FUnitsY != FRefUnitsY)
+        return 1;
+    return FGlyphAspect;
 }
 
 const TOruMatrix& TOruDCStack::GetTextRotation()

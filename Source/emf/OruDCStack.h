@@ -128,6 +128,12 @@ public:
     int32_t FPageLeft = 0;
     int32_t FPageHeight = 0;
     long double FAspect = 1;
+    // Ratio of the x to the y units per inch of the reference device when it realised its fonts
+    // for units wider than tall (set by the metafile player), else 1.
+    long double FGlyphAspect = 1;
+
+    // FGlyphAspect while the current units are the reference device's, else 1.
+    long double DeviceAspect() const;
 
 private:
     void ComputeMatrix(TOruDCState& state);

@@ -50,6 +50,19 @@ int32_t RoundL(long double v)
     return RoundEven(static_cast<double>(v));
 }
 
+// The aspect a reference device realised its fonts for: the ratio of its x to its y units per
+// inch when its units are clearly wider than tall (a printer of 72 by 120 dots per inch), else 1.
+// A difference below a tenth is rounding of the millimetre sizes. Displays realise fonts for
+// square pixels whatever their reported size, and most report the fixed 320 by 240 mm.
+// Units taller than wide keep square glyphs, as under an anisotropic mapping.
+long double GlyphAspect(int32_t unitsX, int32_t unitsY, int32_t millimetresX, int32_t millimetresY)
+{
+    if (unitsX <= 0 || unitsY <= 0 || (millimetresX == 320 && millimetresY == 240))
+        return 1;
+    const long double ratio = static_cast<long double>(unitsX) / unitsY;
+    return ratio < 0.9L ? ratio : 1;
+}
+
 // Where the picture starts along one axis, in device units, and how far it reaches from there.
 // Pictures are placed with device unit 0 at the page's edge and reach to the frame's end, so a
 // margin before the frame stays; two kinds of header would leave the drawing off the page:
@@ -846,8 +859,10 @@ bool TOruGenericDevice::PlayMetafile(const uint8_t* data, size_t size, int32_t l
     const int32_t savedUnitsX = k.FUnitsX, savedUnitsY = k.FUnitsY;
     const int32_t savedRefUnitsX = k.FRefUnitsX, savedRefUnitsY = k.FRefUnitsY;
     const TOruMatrix savedBase = k.FBase;
+    const long double savedGlyphAspect = k.FGlyphAspect;
     const int32_t savedXRes = FXRes, savedYRes = FYRes;
     const TOruScopeExit restore([&]() noexcept {
+        k.FGlyphAspect = savedGlyphAspect;
         k.FUnitsX = savedUnitsX;
         k.FUnitsY = savedUnitsY;
         k.FRefUnitsX = savedRefUnitsX;
@@ -945,6 +960,7 @@ bool TOruGenericDevice::PlayMetafile(const uint8_t* data, size_t size, int32_t l
         right = bounds.Right;
         bottom = bounds.Bottom;
     }
+    k.FGlyphAspect = GlyphAspect(k.FRefUnitsX, k.FRefUnitsY, mmCx, mmCy);
     k.Current().FViewportExt = TOruPoint{k.FUnitsX, k.FUnitsY};
     k.Current().FMatrixDirty = 1;
     const TOruMatrix base = k.FBase;
