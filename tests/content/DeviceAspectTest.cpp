@@ -10,35 +10,10 @@
 #include "pdf/PdfTestDevice.h"
 #include "platform/OruMetafileHandle.h"
 #include "support/OruEmfBuilder.h"
+#include "support/OruPdfWords.h"
 
 namespace
 {
-struct TWord
-{
-    double xMin, yMin, xMax, yMax;
-    std::string Text;
-};
-
-std::vector<TWord> Words(const std::string& path)
-{
-    const std::string html = RunCommand("pdftotext -bbox '" + path + "' -").Output;
-    std::vector<TWord> words;
-    const std::regex re(
-        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), re); it != std::sregex_iterator(); ++it)
-        words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]),
-                         (*it)[5]});
-    return words;
-}
-
-const TWord* Find(const std::vector<TWord>& words, const std::string& text)
-{
-    for (const TWord& w : words)
-        if (w.Text == text)
-            return &w;
-    return nullptr;
-}
-
 struct TConverted
 {
     std::string Path;
@@ -87,9 +62,9 @@ TEST(DeviceAspect, TextFollowsTheAspectOfANonSquareReferenceDevice)
     // The glyphs are 0.6 of their height's width in x units; the line needs no squeezing.
     EXPECT_NE(c.Pdf.find("BT 0.600 0 0 1 0 0 Tm"), std::string::npos);
     EXPECT_EQ(c.Pdf.find(" Tc "), std::string::npos) << "the line is squeezed with character spacing";
-    const std::vector<TWord> words = Words(c.Path);
-    const TWord* first = Find(words, "AVA");
-    const TWord* second = Find(words, "WAVA");
+    const std::vector<TPdfWord> words = PdfWords(c.Path);
+    const TPdfWord* first = FindWord(words, "AVA");
+    const TPdfWord* second = FindWord(words, "WAVA");
     ASSERT_TRUE(first && second) << RunCommand("pdftotext -bbox '" + c.Path + "' -").Output;
     EXPECT_NEAR(first->xMin, 100, 1.0);
     EXPECT_NEAR(first->xMax, 160, 1.5);          // where the space's advance starts

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,35 +10,10 @@
 #include "pdf/PdfTestDevice.h"
 #include "platform/OruMetafileHandle.h"
 #include "support/OruEmfBuilder.h"
+#include "support/OruPdfWords.h"
 
 namespace
 {
-struct TWordBox
-{
-    double xMin, yMin, xMax, yMax;
-    std::string Word;
-};
-
-std::vector<TWordBox> Words(const std::string& path)
-{
-    const std::string html = RunCommand("pdftotext -bbox '" + path + "' -").Output;
-    std::vector<TWordBox> words;
-    const std::regex re(
-        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), re); it != std::sregex_iterator(); ++it)
-        words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]),
-                         (*it)[5]});
-    return words;
-}
-
-const TWordBox* Find(const std::vector<TWordBox>& words, const std::string& word)
-{
-    for (const TWordBox& w : words)
-        if (w.Word == word)
-            return &w;
-    return nullptr;
-}
-
 // Plays metafiles onto A4 pages and saves the document; checks it with qpdf.
 std::string Convert(const std::string& name, const std::vector<std::string>& emfs, uint16_t drawOptions = 0,
                     uint8_t fontMode = 0)
@@ -173,19 +147,19 @@ TEST(TextReaders, GlyphPlacementPutsEveryWordWhereTheAdvancesSay)
         else
             b.ExtTextOutA(At(20, 100, line.Dx), line.Text);
         const std::string path = Convert("placed.pdf", {b.Eof().Bytes()}, c.Options);
-        const std::vector<TWordBox> boxes = Words(path);
+        const std::vector<TPdfWord> boxes = PdfWords(path);
         ASSERT_FALSE(boxes.empty());
         const std::vector<double> starts = line.Starts();
         // poppler cuts words where the advances leave gaps; each piece starts where its first
         // character was placed.
         size_t at = 0;
-        for (const TWordBox& box : boxes)
+        for (const TPdfWord& box : boxes)
         {
-            SCOPED_TRACE(box.Word);
-            at = line.Text.find(box.Word, at);
+            SCOPED_TRACE(box.Text);
+            at = line.Text.find(box.Text, at);
             ASSERT_NE(at, std::string::npos);
             EXPECT_NEAR(box.xMin, starts[at], 0.5);
-            at += box.Word.size();
+            at += box.Text.size();
         }
         EXPECT_EQ(at, line.Text.size());
     }
@@ -198,7 +172,7 @@ TEST(TextReaders, SpacingFitKeepsTheLineToItsAdvances)
     b.SetTextAlign(24);
     b.CreateFont(1, Font(u"Arial", 0, -12)).SelectObject(1);
     b.ExtTextOutA(At(20, 100, line.Dx), line.Text);
-    const std::vector<TWordBox> boxes = Words(Convert("fitted.pdf", {b.Eof().Bytes()}));
+    const std::vector<TPdfWord> boxes = PdfWords(Convert("fitted.pdf", {b.Eof().Bytes()}));
     ASSERT_FALSE(boxes.empty());
     const std::vector<double> starts = line.Starts();
     EXPECT_NEAR(boxes.front().xMin, starts.front(), 0.5);
@@ -241,30 +215,30 @@ TEST(TextReaders, AlignmentAndRotationPlaceTextOnThePage)
     const std::string path = Convert("placement.pdf", {plain.Eof().Bytes(), stretched.Eof().Bytes(),
                                                         lometric.Eof().Bytes()});
     // One word list per page.
-    std::vector<std::vector<TWordBox>> pages;
+    std::vector<std::vector<TPdfWord>> pages;
     for (int page = 1; page <= 3; ++page)
     {
         const std::string one = TestTempPath("placement-page.pdf");
         RunCommand("qpdf '" + path + "' --pages . " + std::to_string(page) + " -- '" + one + "'");
-        pages.push_back(Words(one));
+        pages.push_back(PdfWords(one));
     }
     {
         SCOPED_TRACE("plain");
-        const TWordBox* right = Find(pages[0], "RightEdge");
+        const TPdfWord* right = FindWord(pages[0], "RightEdge");
         ASSERT_NE(right, nullptr);
         EXPECT_NEAR(right->xMax, 600 * kPt, 1.0);
         EXPECT_NEAR(right->yMax, 100 * kPt + 20 * kPt * 0.21, 1.5);   // the baseline plus the descent
-        const TWordBox* centred = Find(pages[0], "Centered");
+        const TPdfWord* centred = FindWord(pages[0], "Centered");
         ASSERT_NE(centred, nullptr);
         EXPECT_NEAR(centred->xMin, (400 - 60) * kPt, 0.5);
     }
     {
         SCOPED_TRACE("stretched");
-        const TWordBox* right = Find(pages[1], "Stre");    // poppler splits the spread word
+        const TPdfWord* right = FindWord(pages[1], "Stre");    // poppler splits the spread word
         ASSERT_NE(right, nullptr);
         EXPECT_NEAR(right->xMin, (300 - 56) * 2 * kPt, 0.5);
-        const TWordBox* left = Find(pages[1], "Left");
-        const TWordBox* spaced = Find(pages[1], "spaced");
+        const TPdfWord* left = FindWord(pages[1], "Left");
+        const TPdfWord* spaced = FindWord(pages[1], "spaced");
         ASSERT_NE(left, nullptr);
         ASSERT_NE(spaced, nullptr);
         EXPECT_NEAR(left->xMin, 50 * 2 * kPt, 0.5);
@@ -274,11 +248,11 @@ TEST(TextReaders, AlignmentAndRotationPlaceTextOnThePage)
     {
         SCOPED_TRACE("y up, rotated");
         const double unit = 72 / 254.0;             // points per tenth of a millimetre
-        const TWordBox* flat = Find(pages[2], "Flat");
+        const TPdfWord* flat = FindWord(pages[2], "Flat");
         ASSERT_NE(flat, nullptr);
         EXPECT_NEAR(flat->xMin, 500 * unit, 0.5);
         EXPECT_NEAR(flat->yMax, 500 * unit + 50 * unit * 0.21, 1.5);
-        const TWordBox* upward = Find(pages[2], "Upward");
+        const TPdfWord* upward = FindWord(pages[2], "Upward");
         ASSERT_NE(upward, nullptr);
         EXPECT_NEAR(upward->yMax, 1500 * unit, 1.0);     // starts at the reference point, going up
         EXPECT_LT(upward->yMin, upward->yMax - 40);      // rotated text keeps its own width

@@ -2,7 +2,6 @@
 // small metafile and read back with poppler's pdftotext.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -10,35 +9,10 @@
 #include "pdf/PdfTestDevice.h"
 #include "platform/OruMetafileHandle.h"
 #include "support/OruEmfBuilder.h"
+#include "support/OruPdfWords.h"
 
 namespace
 {
-struct TWord
-{
-    double xMin, yMin, xMax, yMax;
-    std::string Text;
-};
-
-std::vector<TWord> Words(const std::string& path)
-{
-    const std::string html = RunCommand("pdftotext -bbox '" + path + "' -").Output;
-    std::vector<TWord> words;
-    const std::regex re(
-        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), re); it != std::sregex_iterator(); ++it)
-        words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]),
-                         (*it)[5]});
-    return words;
-}
-
-const TWord* Find(const std::vector<TWord>& words, const std::string& text)
-{
-    for (const TWord& w : words)
-        if (w.Text == text)
-            return &w;
-    return nullptr;
-}
-
 std::string Convert(const std::string& name, const std::string& emf)
 {
     TPdfTestDevice t;
@@ -116,9 +90,9 @@ TEST(VisualText, PairedAdvancesPlaceCharactersAndRaiseThem)
         t.Dx = {11, 0, 11, 0, 120, c.RaiseSecondWord, 10, 0, 11, 0};
         b.ExtTextOutW(t, text);
         const std::string path = Convert("visual-pdy.pdf", b.Eof().Bytes());
-        const std::vector<TWord> words = Words(path);
-        const TWord* first = Find(words, "ab");
-        const TWord* second = Find(words, "cd");
+        const std::vector<TPdfWord> words = PdfWords(path);
+        const TPdfWord* first = FindWord(words, "ab");
+        const TPdfWord* second = FindWord(words, "cd");
         ASSERT_TRUE(first && second) << RunCommand("pdftotext -bbox '" + path + "' -").Output;
         // The line is fitted to the sum of the horizontal advances, 163 units.
         EXPECT_NEAR(first->xMin, 100 * kPt, 1.0);
