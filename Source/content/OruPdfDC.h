@@ -137,6 +137,8 @@ private:
                           long double ry);
     int32_t ArcPoints(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xStart, int32_t yStart,
                       int32_t xEnd, int32_t yEnd);
+    // Writes the first n values of FArc: the start point, then "c" segments.
+    void WriteArcPoints(int32_t n, const char* firstOperator);
     float FArc[40] = {};
     int32_t FArcCount = 0;
 };

@@ -573,6 +573,21 @@ void TOruGenericPSDevice::Arc(int32_t left, int32_t top, int32_t right, int32_t 
     PaintNow(true, false);
 }
 
+void TOruGenericPSDevice::WriteArcPoints(int32_t n, const char* firstOperator)
+{
+    // The arc's first point with the operator that reaches it, then its Bezier segments.
+    TOruPDFDeviceWorkBuffer& b = *FBuffer;
+    b.WriteCoord(RoundEven(FArc[0]));
+    b.WriteCoord(RoundEven(FArc[1]));
+    b.WriteText(firstOperator);
+    for (int32_t i = 2; i + 6 <= n; i += 6)
+    {
+        for (int32_t j = 0; j < 6; ++j)
+            b.WriteCoord(RoundEven(FArc[i + j]));
+        b.WriteText("c ");
+    }
+}
+
 void TOruGenericPSDevice::Pie(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xStart,
                               int32_t yStart, int32_t xEnd, int32_t yEnd)
 {
@@ -589,15 +604,7 @@ void TOruGenericPSDevice::Pie(int32_t left, int32_t top, int32_t right, int32_t 
     b.WriteCoord(cx);
     b.WriteCoord(cy);
     b.WriteText("m ");
-    b.WriteCoord(RoundEven(FArc[0]));
-    b.WriteCoord(RoundEven(FArc[1]));
-    b.WriteText("l ");
-    for (int32_t i = 2; i + 6 <= n; i += 6)
-    {
-        for (int32_t j = 0; j < 6; ++j)
-            b.WriteCoord(RoundEven(FArc[i + j]));
-        b.WriteText("c ");
-    }
+    WriteArcPoints(n, "l ");
     b.WriteCoord(cx);
     b.WriteCoord(cy);
     b.WriteText("l ");
@@ -617,15 +624,7 @@ void TOruGenericPSDevice::Chord(int32_t left, int32_t top, int32_t right, int32_
         PaintPendingByMode();
     WriteStrokeFillState(true, true);
     TOruPDFDeviceWorkBuffer& b = *FBuffer;
-    b.WriteCoord(RoundEven(FArc[0]));
-    b.WriteCoord(RoundEven(FArc[1]));
-    b.WriteText("m ");
-    for (int32_t i = 2; i + 6 <= n; i += 6)
-    {
-        for (int32_t j = 0; j < 6; ++j)
-            b.WriteCoord(RoundEven(FArc[i + j]));
-        b.WriteText("c ");
-    }
+    WriteArcPoints(n, "m ");
     b.WriteText("h ");
     FResendPosition = true;
     PaintNow(true, true);
@@ -667,15 +666,7 @@ void TOruGenericPSDevice::AngleArc(int32_t x, int32_t y, uint32_t radius, float 
         b.WriteCoord(PageY(FCurrentY));
         b.WriteText("m ");
     }
-    b.WriteCoord(RoundEven(FArc[0]));
-    b.WriteCoord(RoundEven(FArc[1]));
-    b.WriteText("l ");
-    for (int32_t i = 2; i + 6 <= n; i += 6)
-    {
-        for (int32_t j = 0; j < 6; ++j)
-            b.WriteCoord(RoundEven(FArc[i + j]));
-        b.WriteText("c ");
-    }
+    WriteArcPoints(n, "l ");
     const int32_t lastY = RoundEven(FArc[n - 1]);
     FCurrentX = RoundEven(FArc[n - 2]);
     FCurrentY = DC().FYAxisUp ? Span(FYReference, lastY) : Span(lastY, FYReference);
