@@ -6,6 +6,7 @@
 
 #include "Quov200A.h"
 #include "support/OruEmfBuilder.h"
+#include "support/OruPixmaps.h"
 #include "support/OruTestFiles.h"
 
 namespace
@@ -145,13 +146,13 @@ TGreyPage RenderGrey(const std::string& pdf)
     TGreyPage page;
     if (RunCommand("pdftoppm -f 1 -l 1 -r 12 -gray -singlefile '" + pdf + "' '" + base + "'").ExitCode != 0)
         return page;
-    const std::string pgm = ReadFileBytes(base + ".pgm");
-    int maxValue = 0, consumed = 0;
-    if (std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &page.Width, &page.Height, &maxValue, &consumed) != 3)
-        return page;
-    page.Pixels = pgm.substr(static_cast<size_t>(consumed) + 1);
-    if (page.Pixels.size() < static_cast<size_t>(page.Width * page.Height))
-        page.Width = page.Height = 0;
+    const TOruPixmap pgm = ReadPnm(base + ".pgm");
+    if (pgm.Channels == 1)
+    {
+        page.Width = pgm.Width;
+        page.Height = pgm.Height;
+        page.Pixels = pgm.Samples;
+    }
     return page;
 }
 }

@@ -12,6 +12,7 @@
 #include "pdf/OruPdfStream.h"
 #include "platform/OruCodePages.h"
 #include "platform/OruPlatform.h"
+#include "support/OruPixmaps.h"
 #include "support/OruTestFiles.h"
 
 namespace
@@ -166,8 +167,7 @@ TEST(FontDocument, SubsetKeepsTheGlyphsOfBothCharsets)
     const TCommandResult text = RunCommand("pdftotext " + doc.Path + " -");
     EXPECT_EQ(text.Output, "Hello\nZa\xC5\xBA\n\n\f");
     // The used glyphs keep their outlines: the rendered page is not blank.
-    const std::string png = TestTempPath("subset");
-    ASSERT_EQ(RunCommand("pdftoppm -png -r 30 -singlefile " + doc.Path + " " + png).ExitCode, 0);
-    const TCommandResult ink = RunCommand("convert " + png + ".png -negate -format '%[fx:mean>0.001]' info:");
-    EXPECT_EQ(ink.Output, "1");
+    const TOruPixmap page = RenderPage(doc.Path, 1, 30);
+    ASSERT_FALSE(page.Empty());
+    EXPECT_GT(page.MeanInk(), 0.001);
 }

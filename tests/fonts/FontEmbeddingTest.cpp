@@ -17,6 +17,7 @@
 #include "platform/OruFontServices.h"
 #include "platform/OruPlatform.h"
 #include "support/OruEmfBuilder.h"
+#include "support/OruPixmaps.h"
 #include "support/OruTestFiles.h"
 
 namespace
@@ -502,26 +503,27 @@ TEST(FontEmbedding, ReadersKeepTwoSubsetsWithTheSameTagApart)
     const struct
     {
         const char* reader;
-        std::string command;    // renders %in to %out.png
+        std::string command;    // renders %in to %out.ppm
     } kReaders[] = {
-        {"poppler", "pdftoppm -png -r 60 -singlefile %in %out"},
-        {"mupdf", "mutool draw -q -r 60 -o %out.png %in"},
+        {"poppler", "pdftoppm -r 60 -singlefile %in %out"},
+        {"mupdf", "mutool draw -q -r 60 -o %out.ppm %in"},
     };
     for (const auto& r : kReaders)
     {
         SCOPED_TRACE(r.reader);
-        std::string pngs[2];
+        std::string pages[2];
         const TDocument* docs[2] = {&subset, &whole};
         for (int i = 0; i < 2; ++i)
         {
-            pngs[i] = TestTempPath(std::string(r.reader) + "_tags");
+            pages[i] = TestTempPath(std::string(r.reader) + "_tags");
             const std::string command = std::regex_replace(
-                std::regex_replace(r.command, std::regex("%in"), docs[i]->Path), std::regex("%out"), pngs[i]);
+                std::regex_replace(r.command, std::regex("%in"), docs[i]->Path), std::regex("%out"), pages[i]);
             RunCommand(command);
-            pngs[i] += ".png";
+            pages[i] += ".ppm";
         }
-        const TCommandResult differ = RunCommand("compare -metric AE " + pngs[0] + " " + pngs[1] + " null:");
-        EXPECT_EQ(differ.Output, "0") << pngs[0];
+        const TOruPixmap subsetPage = ReadPnm(pages[0]), wholePage = ReadPnm(pages[1]);
+        ASSERT_FALSE(subsetPage.Empty()) << pages[0];
+        EXPECT_TRUE(subsetPage.Samples == wholePage.Samples) << pages[0] << " differs from " << pages[1];
     }
 }
 

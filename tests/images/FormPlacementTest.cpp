@@ -17,17 +17,8 @@ constexpr uint32_t kBlue = 0xFF0000, kRed = 0x0000FF, kGreen = 0x00FF00;
 constexpr uint32_t kPatCopy = 0x00F00021;
 constexpr int kDpi = 144;                       // two pixels per point
 
-struct TImage
+struct TImage : TOruPixmap
 {
-    int Width = 0, Height = 0;
-    std::string Samples;
-
-    std::string At(int x, int y) const
-    {
-        if (x < 0 || y < 0 || x >= Width || y >= Height)
-            return std::string();
-        return Samples.substr(3 * (static_cast<size_t>(y) * Width + x), 3);
-    }
     // The box of the pixels that are clearly not white, as left, top, right, bottom.
     std::vector<int> InkBox() const
     {
@@ -59,17 +50,8 @@ TImage Render(const std::string& path, int page)
     const TCommandResult r = RunCommand("pdftoppm -r " + std::to_string(kDpi) + " -f " + n + " -l " + n +
                                         " -singlefile '" + path + "' '" + ppm + "'");
     EXPECT_EQ(r.Output, "") << "poppler warned";
-    const std::string bytes = ReadFileBytes(ppm + ".ppm");
-    std::istringstream head(bytes);
-    std::string magic;
-    int maxValue = 0;
     TImage image;
-    head >> magic >> image.Width >> image.Height >> maxValue;
-    const size_t start = static_cast<size_t>(head.tellg()) + 1;
-    if (start <= bytes.size())
-        image.Samples = bytes.substr(start);
-    if (image.Samples.size() < 3u * image.Width * image.Height)
-        image = TImage();
+    static_cast<TOruPixmap&>(image) = ReadPnm(ppm + ".ppm");
     return image;
 }
 

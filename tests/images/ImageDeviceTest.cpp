@@ -31,11 +31,7 @@ TEST(ImageDevice, TrueColourPixelsSurviveTheRoundTrip)
     doc.StartPage();
     doc.Device->DrawBitmap(Draw(Gradient24(31, 23), 0, 0, 310, 230));
     const std::string path = doc.Finish("roundtrip.pdf");
-    const std::string prefix = TestTempPath("img");
-    ASSERT_EQ(RunCommand("pdfimages -png '" + path + "' '" + prefix + "'").ExitCode, 0);
-    const TCommandResult raw = RunCommand("convert '" + prefix + "-000.png' -depth 8 rgb:-");
-    ASSERT_EQ(raw.ExitCode, 0);
-    EXPECT_TRUE(raw.Output == GradientRgb(31, 23)) << "extracted pixels differ";
+    EXPECT_TRUE(ExtractedImage(path, 0).Samples == GradientRgb(31, 23)) << "extracted pixels differ";
 }
 
 TEST(ImageDevice, JpegImagesDecodeAndDataImagesKeepTheirKind)

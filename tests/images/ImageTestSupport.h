@@ -11,6 +11,7 @@
 #include "images/OruDib.h"
 #include "images/OruImages.h"
 #include "pdf/PdfTestDevice.h"
+#include "support/OruPixmaps.h"
 
 // A DIB as a metafile record holds it: BITMAPINFO bytes and pixel bytes.
 struct TDib
@@ -128,15 +129,7 @@ inline std::string RenderedPixel(const std::string& path, int x, int y)
     const std::string ppm = TestTempPath("page");
     const TCommandResult r = RunCommand("pdftoppm -r 72 -f 1 -l 1 -singlefile '" + path + "' '" + ppm + "'");
     EXPECT_EQ(r.Output, "") << "poppler warned";
-    const std::string bytes = ReadFileBytes(ppm + ".ppm");
-    // P6, width, height, 255, one whitespace byte, then the samples.
-    std::istringstream head(bytes);
-    std::string magic;
-    int width = 0, height = 0, maxValue = 0;
-    head >> magic >> width >> height >> maxValue;
-    const size_t start = static_cast<size_t>(head.tellg()) + 1;
-    const size_t at = start + 3 * (static_cast<size_t>(y) * width + x);
-    return at + 3 <= bytes.size() ? bytes.substr(at, 3) : std::string();
+    return ReadPnm(ppm + ".ppm").At(x, y);
 }
 
 inline std::string Rgb(int r, int g, int b)

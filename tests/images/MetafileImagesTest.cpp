@@ -125,14 +125,9 @@ TEST(MetafileImages, TrueColourBitmapsOfEachBlitRecordKeepTheirPixels)
     const std::string path = doc.Finish("blits.pdf");
     EXPECT_EQ(ImageList(path), (std::vector<std::string>{"image 31 23 rgb 3 8 image", "image 31 23 rgb 3 8 image",
                                                          "image 31 23 rgb 3 8 image"}));
-    const std::string prefix = TestTempPath("blit");
-    ASSERT_EQ(RunCommand("pdfimages -png '" + path + "' '" + prefix + "'").ExitCode, 0);
-    for (const char* n : {"000", "001", "002"})
-    {
-        const TCommandResult raw = RunCommand("convert '" + prefix + "-" + n + ".png' -depth 8 rgb:-");
-        ASSERT_EQ(raw.ExitCode, 0);
-        EXPECT_TRUE(raw.Output == GradientRgb(31, 23)) << "extracted pixels of image " << n << " differ";
-    }
+    for (int n = 0; n < 3; ++n)
+        EXPECT_TRUE(ExtractedImage(path, n).Samples == GradientRgb(31, 23)) << "extracted pixels of image " << n
+                                                                              << " differ";
     // 96 dpi pixels on a 72 dpi page: (x, y) pixels land at 0.75 (x, y) points. The top-left
     // pixel of the gradient is (0, 0, 100), the bottom-right one (120, 176, 100).
     EXPECT_TRUE(Near(RenderedPixel(path, 1, 1), Rgb(0, 0, 100)));
