@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""Writes small seed inputs for one fuzz target into a directory.
+
+Usage: fuzz-seeds.py TARGET DIR [CORPUS_DIR]
+
+Generated files cover the formats each target reads; metafiles of the shared corpus
+(when given and present) are added for the metafile player, prefixed with the option
+byte the target reads first.
+"""
+import os
+import struct
+import sys
+
+
+def u16(v):
+    return struct.pack("<H", v)
+
+
+def u32(v):
+    return struct.pack("<I", v & 0xFFFFFFFF)
+
+
+def i32(v):
+    return struct.pack("<i", v)
+
+
+# ---- Device-independent bitmaps ----------------------------------------------------
+
+def dib_header(width, height, bits, compression=0, size_image=0, colors=0):
+    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, size_image, 2835, 2835, colors, 0)
+
+
+def palette(count):
+    return b"".join(bytes((i * 37 % 256, i * 91 % 256, i * 13 % 256, 0)) for i in range(count))
+
+
+def rows(width, height, bits, seed=7):
+    stride = ((width * bits + 31) // 32) * 4
+    return bytes((seed * (i + 1) * 31) % 256 for i in range(stride * height))
+
+
+def dibs():
+    """BITMAPINFO plus bits for each depth and compression the engine reads."""
+    out = {}
+    for bits in (1, 4, 8):
+        out["dib%d" % bits] = dib_header(5, 3, bits) + palette(1 << bits) + rows(5, 3, bits)
+    out["dib8-topdown"] = dib_header(4, -2, 8, colors=4) + palette(4) + rows(4, 2, 8)
+    rle = bytes((3, 1, 0, 2, 2, 0, 0, 0, 2, 2, 1, 0, 0, 3, 1, 2, 3, 0, 0, 1))
+    out["dib-rle8"] = dib_header(6, 3, 8, 1, len(rle), 4) + palette(4) + rle
+    out["dib16"] = dib_header(3, 2, 16) + rows(3, 2, 16)
+    masks565 = u32(0xF800) + u32(0x07E0) + u32(0x001F)
+    out["dib16-565"] = dib_header(3, 2, 16, 3) + masks565 + rows(3, 2, 16)
+    out["dib24"] = dib_header(3, 2, 24) + rows(3, 2, 24)
+    out["dib32"] = dib_header(2, 2, 32) + rows(2, 2, 32)
+    masks32 = u32(0x00FF0000) + u32(0x0000FF00) + u32(0x000000FF)
+    out["dib32-fields"] = dib_header(2, 2, 32, 3) + masks32 + rows(2, 2, 32)
+    return out
+
+
+def bmp_file(dib):
+    header_size = 40
+    colors = struct.unpack_from("<I", dib, 32)[0]
+    bits = struct.unpack_from("<H", dib, 14)[0]
+    compression = struct.unpack_from("<I", dib, 16)[0]
+    table = colors * 4 if colors else (4 << bits if bits <= 8 else 0)
+    if compression == 3:
+        table = 12
+    offset = 14 + header_size + table
+    return b"BM" + u32(14 + len(dib)) + u32(0) + u32(offset) + dib
+
+
+# ---- Image data of the image action ------------------------------------------------
+
+TINY_JPEG = bytes.fromhex(
+    "ffd8ffe000104a46494600010100000100010000ffdb004300080606070605080707070909080a0c140d0c0b0b0c1912130f"
+    "141d1a1f1e1d1a1c1c20242e2720222c231c1c2837292c30313434341f27393d38323c2e333432ffc0000b080001000101011100"
+    "ffc4001f0000010501010101010100000000000000000102030405060708090a0bffc400b5100002010303020403050504040000"
+    "017d01020300041105122131410613516107227114328191a1082342b1c11552d1f02433627282090a161718191a25262728292a"
+    "3435363738393a434445464748494a535455565758595a636465666768696a737475767778797a838485868788898a9293949596"
+    "9798999aa2a3a4a5a6a7a8a9aab2b3b4b5b6b7b8b9bac2c3c4c5c6c7c8c9cad2d3d4d5d6d7d8d9dae1e2e3e4e5e6e7e8e9eaf1f2"
+    "f3f4f5f6f7f8f9faffda0008010100003f00fbd3ffd9")
+
+
+def image_data():
+    out = {}
+    for name, dib in dibs().items():
+        out["host-" + name] = bytes((0x01,)) + dib
+        out["host-jpeg-" + name] = bytes((0x03,)) + dib
+    size = u16(2) + u16(2)
+    # Selector bits 4-7 pick the kind 2 + n % 9.
+    out["jpeg-rgb"] = bytes((0x00,)) + u16(1) + u16(1) + TINY_JPEG
+    out["jpeg-gray"] = bytes((0x50,)) + u16(1) + u16(1) + TINY_JPEG
+    out["ccitt-g4"] = bytes((0x30,)) + u16(8) + u16(2) + bytes((0x26, 0xA0, 0x00, 0x10))
+    out["raw-rgb"] = bytes((0x60,)) + size + rows(2, 2, 24)
+    out["raw-cmyk"] = bytes((0x70,)) + size + bytes(range(16))
+    out["raw-gray"] = bytes((0x80,)) + size + bytes((0, 85, 170, 255))
+    return out
+
+
+# ---- TrueType fonts ----------------------------------------------------------------
+
+def sfnt(tables):
+    tags = sorted(tables)
+    offset = 12 + 16 * len(tags)
+    directory = struct.pack(">IHHHH", 0x00010000, len(tags), 16, 0, 0)
+    body = b""
+    for tag in tags:
+        data = tables[tag]
+        directory += tag.encode() + struct.pack(">III", 0, offset + len(body), len(data))
+        data += b"\0" * (-len(data) % 4)
+        body += data
+    return directory + body
+
+
+def cmap4(segments):
+    segments = segments + [(0xFFFF, 0xFFFF, 1)]
+    n = len(segments)
+    sub = struct.pack(">HHHHHHH", 4, 16 + 8 * n, 0, 2 * n, 2, 0, 0)
+    sub += b"".join(struct.pack(">H", e) for _, e, _ in segments) + b"\0\0"
+    sub += b"".join(struct.pack(">H", s) for s, _, _ in segments)
+    sub += b"".join(struct.pack(">h", d) for _, _, d in segments)
+    sub += b"\0\0" * n
+    return struct.pack(">HHHHI", 0, 1, 3, 1, 12) + sub
+
+
+def simple_glyph():
+    # One triangle: a contour of three on-curve points with byte deltas.
+    return struct.pack(">hhhhhH", 1, 0, 0, 100, 100, 2) + struct.pack(">H", 0) + bytes((1, 1, 1)) + bytes(
+        (0, 100, 0)) + bytes((0, 0, 100))
+
+
+def composite_glyph(component):
+    return struct.pack(">hhhhh", -1, 0, 0, 100, 100) + struct.pack(">HHbb", 0x0002, component, 10, 10)
+
+
+def truetype_font(long_loca):
+    glyphs = [b"", simple_glyph(), simple_glyph(), composite_glyph(1)]
+    glyf = b""
+    offsets = []
+    for g in glyphs:
+        offsets.append(len(glyf))
+        glyf += g + b"\0" * (-len(g) % 4)
+    offsets.append(len(glyf))
+    loca = b"".join(struct.pack(">I", o) for o in offsets) if long_loca else b"".join(
+        struct.pack(">H", o // 2) for o in offsets)
+    head = struct.pack(">IIIIHHQQhhhhHHhhh", 0x00010000, 0x00010000, 0, 0x5F0F3CF5, 0, 1000, 0, 0, 0, 0, 100, 100,
+                       0, 8, 2, 1 if long_loca else 0, 0)
+    hhea = struct.pack(">I", 0x00010000) + b"\0" * 30 + struct.pack(">H", len(glyphs))
+    hmtx = b"".join(struct.pack(">Hh", 500 + 10 * i, 0) for i in range(len(glyphs)))
+    maxp = struct.pack(">IH", 0x00005000, len(glyphs))
+    cmap = cmap4([(0x41, 0x43, 1 - 0x41), (0x20AC, 0x20AC, 3 - 0x20AC)])
+    return sfnt({"cmap": cmap, "glyf": glyf, "head": head, "hhea": hhea, "hmtx": hmtx, "loca": loca, "maxp": maxp})
+
+
+def fonts():
+    out = {"tiny-short-loca.ttf": truetype_font(False), "tiny-long-loca.ttf": truetype_font(True)}
+    for root, _, files in os.walk("/usr/share/fonts"):
+        for name in sorted(files):
+            path = os.path.join(root, name)
+            if name.endswith(".ttf") and os.path.getsize(path) <= 300_000 and len(out) < 8:
+                with open(path, "rb") as f:
+                    out[name] = f.read()
+    return out
+
+
+# ---- Enhanced metafiles ------------------------------------------------------------
+
+def record(kind, body):
+    return u32(kind) + u32(8 + len(body)) + body
+
+
+def emf(records):
+    body = b"".join(records) + record(14, u32(0) + u32(16) + u32(20))
+    count = len(records) + 2
+    header_body = (i32(0) + i32(0) + i32(200) + i32(100) + i32(0) + i32(0) + i32(5292) + i32(2646) +
+                   u32(0x464D4520) + u32(0x10000) + u32(0) + u32(count) + u16(4) + u16(0) +
+                   u32(0) + u32(0) + u32(0) + i32(960) + i32(960) + i32(254) + i32(254))
+    header = record(1, header_body)
+    total = len(header) + len(body)
+    header = header[:48] + u32(total) + header[52:]
+    return header + body
+
+
+def font_record(index, height, face):
+    face16 = face.encode("utf-16-le").ljust(64, b"\0")
+    logfont = i32(height) + i32(0) + i32(0) + i32(0) + i32(400) + bytes((0, 0, 0, 0, 0, 0, 0, 0)) + face16
+    return record(82, u32(index) + logfont)
+
+
+def text_record(x, y, text):
+    chars = text.encode("utf-16-le")
+    chars += b"\0" * (-len(chars) % 4)
+    emr_text = i32(x) + i32(y) + u32(len(text)) + u32(76) + u32(0) + i32(0) * 4 + u32(0)
+    return record(84, i32(0) * 4 + u32(1) + struct.pack("<ff", 1.0, 1.0) + emr_text + chars)
+
+
+def metafiles():
+    shapes = [record(27, i32(10) + i32(10)), record(54, i32(150) + i32(80)),
+              record(43, i32(20) + i32(20) + i32(120) + i32(70)),
+              record(42, i32(30) + i32(30) + i32(90) + i32(60)),
+              record(30, i32(5) + i32(5) + i32(190) + i32(95)),
+              record(33, b""), record(34, i32(-1))]
+    text = [font_record(1, -24, "Arial"), record(37, u32(1)), text_record(10, 40, "Hello"),
+            font_record(2, -12, "Courier New"), record(37, u32(2)), text_record(10, 80, "Abc 123")]
+    return {"shapes.emf": emf(shapes), "text.emf": emf(text)}
+
+
+def main():
+    target, out_dir = sys.argv[1], sys.argv[2]
+    corpus = sys.argv[3] if len(sys.argv) > 3 else ""
+    os.makedirs(out_dir, exist_ok=True)
+    if target == "emf_player":
+        seeds = {}
+        for i, (name, data) in enumerate(metafiles().items()):
+            seeds[name] = bytes((i % 4,)) + data
+        if corpus and os.path.isdir(corpus):
+            paths = sorted(os.path.join(r, f) for r, _, fs in os.walk(corpus) for f in fs if f.lower().endswith(".emf"))
+            for i, path in enumerate(paths):
+                if os.path.getsize(path) <= 256_000:
+                    with open(path, "rb") as f:
+                        seeds["corpus-%03d.emf" % i] = bytes((i % 4,)) + f.read()
+    elif target == "bmp_file":
+        seeds = {name + ".bmp": bmp_file(dib) for name, dib in dibs().items()}
+    elif target == "image_data":
+        seeds = image_data()
+    elif target == "truetype":
+        seeds = fonts()
+    else:
+        seeds = {}
+    for name, data in seeds.items():
+        with open(os.path.join(out_dir, name), "wb") as f:
+            f.write(data)
+    print("%d seeds for %s in %s" % (len(seeds), target, out_dir))
+
+
+if __name__ == "__main__":
+    main()
