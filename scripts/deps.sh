@@ -4,9 +4,9 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config g++-multilib clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libjpeg62-turbo-dev libfontconfig-dev libfreetype-dev libfribidi-dev
+  zlib1g-dev libjpeg62-turbo-dev libfontconfig-dev libfreetype-dev libfribidi-dev libqpdf-dev
   fonts-liberation2 fonts-dejavu-core fonts-noto-cjk fonts-ipafont-mincho fonts-ipafont-gothic
-  qpdf poppler-utils mupdf-tools
+  qpdf poppler-utils mupdf-tools ghostscript
 )
 missing=()
 for p in "${packages[@]}"; do
