@@ -25,8 +25,9 @@ void TOruPDFFontStream::MarkCode(int32_t code, bool useByteMap)
 
 void TOruPDFFontStream::WriteStream()
 {
-    // A file that was never read has nothing to write and nothing refers to it.
-    if (!FEmbed || FFontFile.empty())
+    // A file that was never read has nothing to write and nothing refers to it. A stream a
+    // descriptor refers to is always written, so no reference points to a missing object.
+    if ((!FEmbed && !FNumbered) || FFontFile.empty())
         return;
     FData.clear();
     if (!FReader || FWholeFile || !OruSubsetTrueType(FFontFile, FData, FReader->FUsed))
@@ -64,12 +65,10 @@ std::string TOruFontDescriptor::GetAsString()
                        "/Leading " + IntToStr(FLeading) + "\n" +
                        "/MaxWidth " + IntToStr(FMaxWidth) + "\n" +
                        "/XHeight " + IntToStr(FXHeight);
+    // A predefined CJK font carries no file. The stream it found may serve other fonts of the
+    // face that already refer to it, so it is left as it is.
     if (FCJKKind != 0)
-    {
-        if (FFontStream)
-            FFontStream->FEmbed = false;
         FEmbedded = false;
-    }
     else if (FEmbedded && FFontStream && FFontStream->FEmbed && !FFontStream->FFontFile.empty())
         text += "\n/FontFile2 " + FFontStream->GetReference();
     return text;

@@ -284,7 +284,7 @@ void TOruPDFDevice::WriteTrailer()
         if (!object->FWritten)
             object->WriteObject();
     FResources->WriteObject();
-    // TODO: font streams of fonts that end up not embedded are skipped by the font layer.
+    // Each font stream decides itself whether it is written (Source/fonts).
     for (const auto& stream : FFontStreams)
     {
         stream->BeginData();

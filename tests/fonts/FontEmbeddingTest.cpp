@@ -541,3 +541,33 @@ TEST(FontEmbedding, SubsetHoldsTheGlyphsOfTheBytesWideTextBecomes)
     ExpectOutlinesKept(face, wholeFace, u"a\u00E9");
     EXPECT_EQ(RunCommand("pdftotext '" + doc.Path + "' -").Output, "a\xC3\xA9\n\n\f");
 }
+
+TEST(FontEmbedding, FontFileSharedWithACjkFontIsStillWritten)
+{
+    // A CJK font of a face whose file an embedded font of the same face already refers to.
+    const std::u16string japanese = u"\u65E5\u672C";
+    const struct
+    {
+        const char* name;
+        std::vector<TLine> lines;
+    } kCases[] = {
+        {"Arial then Japanese Arial", {{u"Arial", 0, kWestern}, {u"Arial", 128, japanese}}},
+        {"MS Gothic then Japanese", {{u"MS Gothic", 0, kWestern}, {u"MS Gothic", 128, japanese}}},
+        {"missing faces replaced by Arial",
+         {{u"Gulim", 0, kWestern}, {u"SimSun", 134, u"\u4E2D\u6587"}, {u"MingLiU", 136, u"\u4E2D\u6587"},
+          {u"Arial", 128, japanese}}},
+    };
+    for (const auto& c : kCases)
+        for (const int32_t mode : {1, 5})
+        {
+            SCOPED_TRACE(std::string(c.name) + ", font mode " + std::to_string(mode));
+            const TDocument doc = Convert(TextMetafile(c.lines), mode, "sharedcjk");
+            EXPECT_EQ(doc.Bytes.find("undef"), std::string::npos);
+            const std::vector<int32_t> files = ReferencesAfter(doc.Bytes, "/FontFile2 ");
+            ASSERT_EQ(files.size(), 1u);
+            const TFreeTypeFace face(StreamData(doc.Path, files[0]));
+            EXPECT_TRUE(face.Loaded());
+            EXPECT_NE(RunCommand("pdftotext '" + doc.Path + "' -").Output.find(Utf8(kWestern)), std::string::npos);
+            EXPECT_EQ(MupdfComplaints(doc.Path), "");
+        }
+}
