@@ -187,8 +187,10 @@ void TOru_TTF_CMAP::MarkCode(int32_t code, bool useByteMap)
         if (glyph >= 0 && glyph < static_cast<int32_t>(FUsed.size()))
             FUsed[glyph] = 1;
     };
-    mark(useByteMap && FHasByteMap && code < 256 ? FByteMap[code] : GlyphOf(code));
-    if (code > 32)
+    const int32_t glyph = useByteMap && FHasByteMap && code < 256 ? FByteMap[code] : GlyphOf(code);
+    mark(glyph);
+    // A character the font lacks draws its glyph 0, which every subset keeps anyway.
+    if (code > 32 && glyph != 0)
         FHasVisibleChars = true;
     // The encodings name these letters /Omega and /Delta, which readers may resolve to the ohm
     // and increment signs and draw with those glyphs; both twins are kept.

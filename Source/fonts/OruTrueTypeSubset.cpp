@@ -29,6 +29,38 @@ void Put32(std::string& s, size_t at, uint32_t v)
     Put16(s, at + 2, v & 0xFFFF);
 }
 
+// Layout, kerning, naming and signature tables: a PDF reader draws single glyphs by number and
+// does not read them, and in a large face they are most of what is left beside the outlines.
+bool DroppedFromSubsets(const std::string& tag)
+{
+    static const char* const kDropped[] = {"GPOS", "GSUB", "GDEF", "BASE", "JSTF", "MATH", "kern", "DSIG",
+                                           "hdmx", "VDMX", "LTSH", "PCLT", "morx", "mort", "feat", "kerx",
+                                           "name", "FFTM"};
+    return std::any_of(std::begin(kDropped), std::end(kDropped), [&](const char* t) { return tag == t; });
+}
+
+// The post table without glyph names (version 3): the names are large and glyphs are found by number.
+std::string PostWithoutNames(TOruByteReader header)
+{
+    std::string post(header.Bytes(32));
+    Put32(post, 0, 0x00030000);
+    return post;
+}
+
+// The sum of the big-endian 32-bit words of a table, its last word padded with zeros.
+uint32_t Checksum(const std::string& s, size_t offset, size_t length)
+{
+    uint32_t sum = 0;
+    for (size_t i = 0; i < length; i += 4)
+    {
+        uint32_t word = 0;
+        for (size_t k = 0; k < 4; ++k)
+            word = (word << 8) | (i + k < length ? static_cast<uint8_t>(s[offset + i + k]) : 0u);
+        sum += word;
+    }
+    return sum;
+}
+
 // Marks the components of the used composite glyphs. Every glyph marked here goes on a worklist
 // and is examined in turn, whatever its number, so a composite that names another composite
 // (with a lower or higher number) keeps the outlines of both.
@@ -124,6 +156,9 @@ bool OruSubsetTrueType(const std::string& source, std::string& output, std::vect
             for (uint32_t& o : offsets)
                 o = longOffsets ? locaTable.U32BE() : 2u * locaTable.U16BE();
             const TOruByteReader glyfTable = file.Window(glyf->Offset, glyf->Length);
+            // Glyph 0 is drawn for every character the font lacks.
+            if (!used.empty())
+                used[0] = 1;
             MarkComponents(glyfTable, offsets, used);
             newLoca = std::string(file.Window(loca->Offset, loca->Length).Bytes(loca->Length));
             uint32_t running = 0;
@@ -146,28 +181,52 @@ bool OruSubsetTrueType(const std::string& source, std::string& output, std::vect
             }
         }
 
-        output = std::string(file.Window(0, 12).Bytes(12));
-        output.append(static_cast<size_t>(numTables) * 16, '\0');
-        size_t entry = 12;
+        std::vector<const TTableRecord*> kept;
         for (const TTableRecord& r : records)
+            if (!DroppedFromSubsets(r.Tag))
+                kept.push_back(&r);
+        output = std::string(file.Window(0, 4).Bytes(4));
+        const auto count = static_cast<uint16_t>(kept.size());
+        uint16_t entrySelector = 0;
+        while ((2u << entrySelector) <= count)
+            ++entrySelector;
+        const auto searchRange = static_cast<uint16_t>(16u << entrySelector);
+        output.append(8, '\0');
+        Put16(output, 4, count);
+        Put16(output, 6, searchRange);
+        Put16(output, 8, entrySelector);
+        Put16(output, 10, static_cast<uint32_t>(count) * 16 - searchRange);
+        output.append(static_cast<size_t>(count) * 16, '\0');
+        size_t entry = 12;
+        size_t headOffset = 0;
+        for (const TTableRecord* table : kept)
         {
+            const TTableRecord& r = *table;
             output.append((4 - output.size() % 4) % 4, '\0');
             const size_t offset = output.size();
             if (&r == glyf && loca)
                 output += newGlyf;
             else if (&r == loca && glyf)
                 output += newLoca;
+            else if (r.Tag == "post" && r.Length >= 32)
+                output += PostWithoutNames(file.Window(r.Offset, 32));
             else
                 output += file.Window(r.Offset, r.Length).Bytes(r.Length);
             const size_t length = output.size() - offset;
-            if (length == 0)
-                continue;
+            if (r.Tag == "head" && length >= 12)
+            {
+                headOffset = offset;
+                Put32(output, offset + 8, 0);
+            }
+            output.append((4 - output.size() % 4) % 4, '\0');
             output.replace(entry, 4, r.Tag);
-            Put32(output, entry + 4, r.Checksum);
+            Put32(output, entry + 4, Checksum(output, offset, length));
             Put32(output, entry + 8, static_cast<uint32_t>(offset));
             Put32(output, entry + 12, static_cast<uint32_t>(length));
             entry += 16;
         }
+        if (headOffset != 0)
+            Put32(output, headOffset + 8, 0xB1B0AFBAu - Checksum(output, 0, output.size()));
         return true;
     }
     catch (const TOruError&)

@@ -571,3 +571,64 @@ TEST(FontEmbedding, FontFileSharedWithACjkFontIsStillWritten)
             EXPECT_EQ(MupdfComplaints(doc.Path), "");
         }
 }
+
+namespace
+{
+// The tags of a file's table directory, each with its length; empty when a record is blank.
+std::map<std::string, uint32_t> TableDirectory(const std::string& file)
+{
+    std::map<std::string, uint32_t> tables;
+    const auto u16 = [&](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(file[at]) << 8 | static_cast<uint8_t>(file[at + 1])); };
+    const auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+    const uint32_t count = u16(4);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const size_t at = 12 + i * 16;
+        if (u32(at) == 0 || u32(at + 8) + u32(at + 12) > file.size())
+            return {};
+        tables[file.substr(at, 4)] = u32(at + 12);
+    }
+    return tables;
+}
+}
+
+TEST(FontEmbedding, SubsetsKeepGlyphZeroAndOnlyTheTablesReadersUse)
+{
+    const std::string whole = ReadFileBytes(kDejaVuSans);
+    const TFreeTypeFace wholeFace(whole);
+    ASSERT_TRUE(wholeFace.Loaded());
+    ASSERT_EQ(TableDirectory(whole).count("GPOS"), 1u);
+    const std::u16string used31 = u"The quick brown fox jumps lazy dg.,0123";
+    const struct
+    {
+        const char* name;
+        std::u16string text;
+        size_t largest;
+    } kCases[] = {
+        {"31 glyphs", used31, 16000},
+        {"nothing the font has", u"", 10000},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> used(static_cast<size_t>(wholeFace.GlyphCount()), 0);
+        for (const char16_t ch : c.text)
+            used[wholeFace.GlyphOf(ch)] = 1;
+        std::string subset;
+        ASSERT_TRUE(OruSubsetTrueType(whole, subset, used));
+        const std::map<std::string, uint32_t> tables = TableDirectory(subset);
+        ASSERT_FALSE(tables.empty());
+        for (const char* gone : {"GPOS", "GSUB", "kern", "name"})
+            EXPECT_EQ(tables.count(gone), 0u) << gone;
+        for (const char* kept : {"glyf", "loca", "head", "hmtx", "cmap", "post"})
+            EXPECT_EQ(tables.count(kept), 1u) << kept;
+        EXPECT_EQ(tables.at("post"), 32u);
+        // Without loca padding and the table of all glyph widths, a few kilobytes.
+        EXPECT_LT(subset.size() - tables.at("loca") - tables.at("hmtx"), c.largest);
+        const TFreeTypeFace face(subset);
+        ASSERT_TRUE(face.Loaded());
+        EXPECT_GT(face.Points(0), 0);
+        EXPECT_EQ(face.Points(0), wholeFace.Points(0));
+        ExpectOutlinesKept(face, wholeFace, c.text);
+    }
+}
