@@ -36,23 +36,39 @@ const char* OruEncodingText(int32_t charset)
             "/gbreve/ntilde/ograve/oacute/ocircumflex/otilde/odieresis/divide\n"
             "/oslash/ugrave/uacute/ucircumflex/udieresis/dotlessi/scedilla/ydieresis]\n"
             "/BaseEncoding/WinAnsiEncoding";
+    // Hebrew and Arabic glyphs go by their Unicode names, which every reader resolves.
     case 177:
         return
             "/Type/Encoding/Differences\n"
-            "[192 /sheva/hatafsegol/hatafpatah/hatafqamats/hiriq/tsere/segol/patah/qamats/holam\n"
-            "203 /qibuts/dagesh/meteg/maqaf/rafe/paseq/shindot/sindot/sofpasuq/vavdbl/vavyod/yoddbl\n"
-            "224 /alef/bet/gimel/dalet/he/vav/zayin/het/tet/yod/kaffinal/kaf/lamed/memfinal\n"
-            "/mem/nunfinal/nun/samekh/ayin/pefinal/pe/tsadifinal/tsadi/qof/resh/shin/tav]/BaseEncoding/WinAnsiEncoding";
+            "[164 /uni20AA\n"
+            "170 /uni00D7\n"
+            "186 /uni00F7\n"
+            "192 /uni05B0/uni05B1/uni05B2/uni05B3/uni05B4/uni05B5/uni05B6/uni05B7/uni05B8/uni05B9\n"
+            "203 /uni05BB/uni05BC/uni05BD/uni05BE/uni05BF/uni05C0/uni05C1/uni05C2/uni05C3/uni05F0/uni05F1/uni05F2/uni05F3/uni05F4\n"
+            "224 /uni05D0/uni05D1/uni05D2/uni05D3/uni05D4/uni05D5/uni05D6/uni05D7/uni05D8/uni05D9/uni05DA/uni05DB/uni05DC/uni05DD/uni05DE/uni05DF/uni05E0/uni05E1/uni05E2/uni05E3/uni05E4/uni05E5/uni05E6/uni05E7/uni05E8/uni05E9/uni05EA\n"
+            "253 /uni200E/uni200F]/BaseEncoding/WinAnsiEncoding";
     case 178:
         return
             "/Type/Encoding/Differences\n"
-            "[161 /arabiccomma 186 /arabicsemicolon 191 /arabicquestionmark\n"
-            "193 /hamza/alefwithmaddaabove/alefwithhamzaabove/wawwithhamzaabove/alefwithhamzabelow/yehwithhamzaabove\n"
-            "/arabicalef/beh/tehmarbuta/teh/theh/jeem/hah/khah/dal/thal/reh/zain/seen/sheen/sad/dad\n"
-            "216 /tah/zah/ain/ghain/tatweel/feh/qaf/arabickaf\n"
-            "225 /lam 227 /meem/noon/heh/waw 236 /alefmaksura/yeh\n"
-            "240 /fathatan/dammatan/kasratan/fatha\n"
-            "245 /damma/kasra 248 /shadda 250 /sukun]/BaseEncoding/WinAnsiEncoding";
+            "[129 /uni067E\n"
+            "138 /uni0679\n"
+            "141 /uni0686/uni0698/uni0688/uni06AF\n"
+            "152 /uni06A9\n"
+            "154 /uni0691\n"
+            "157 /uni200C/uni200D/uni06BA\n"
+            "161 /uni060C\n"
+            "170 /uni06BE\n"
+            "186 /uni061B\n"
+            "191 /uni061F/uni06C1/uni0621/uni0622/uni0623/uni0624/uni0625/uni0626/uni0627/uni0628/uni0629/uni062A/uni062B/uni062C/uni062D/uni062E/uni062F/uni0630/uni0631/uni0632/uni0633/uni0634/uni0635/uni0636\n"
+            "216 /uni0637/uni0638/uni0639/uni063A/uni0640/uni0641/uni0642/uni0643\n"
+            "225 /uni0644\n"
+            "227 /uni0645/uni0646/uni0647/uni0648\n"
+            "236 /uni0649/uni064A\n"
+            "240 /uni064B/uni064C/uni064D/uni064E\n"
+            "245 /uni064F/uni0650\n"
+            "248 /uni0651\n"
+            "250 /uni0652\n"
+            "253 /uni200E/uni200F/uni06D2]/BaseEncoding/WinAnsiEncoding";
     case 186:
         return
             "/Type/Encoding/BaseEncoding/WinAnsiEncoding/Differences\n"

@@ -632,3 +632,53 @@ TEST(FontEmbedding, SubsetsKeepGlyphZeroAndOnlyTheTablesReadersUse)
         ExpectOutlinesKept(face, wholeFace, c.text);
     }
 }
+
+namespace
+{
+// What Ghostscript says while it draws every page (empty when it has nothing to say).
+std::string GhostscriptComplaints(const std::string& path)
+{
+    return RunCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage '" + path + "' 2>&1").Output;
+}
+
+// Each character of a text, as UTF-8, is found in pdftotext's text of the file.
+void ExpectCharactersExtracted(const std::string& path, const std::u16string& text)
+{
+    const std::string extracted = RunCommand("pdftotext '" + path + "' -").Output;
+    for (const char16_t c : text)
+    {
+        if (c != u' ')
+        {
+            EXPECT_NE(extracted.find(Utf8(std::u16string(1, c))), std::string::npos)
+                << "U+" << std::hex << static_cast<int>(c) << " in " << extracted;
+        }
+    }
+}
+}
+
+TEST(FontEmbedding, HebrewAndArabicCodesDrawAndExtractEveryLetter)
+{
+    const struct
+    {
+        const char* name;
+        uint8_t charset;
+        std::u16string text;
+    } kCases[] = {
+        // Final forms of kaf, mem, nun, pe and tsadi, and the points.
+        {"Hebrew", 177, u"\u05DA\u05DD\u05DF\u05E3\u05E5 \u05D0\u05D1\u05EA \u05B0\u05BC"},
+        {"Arabic", 178, u"\u0628\u0645\u0644\u0627 \u0643\u062A\u0627\u0628 \u067E\u06AF\u060C"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        const TDocument doc = Convert(TextMetafile({{u"DejaVu Sans", c.charset, c.text}}), 5, "rtl");
+        ExpectCharactersExtracted(doc.Path, c.text);
+        EXPECT_EQ(MupdfComplaints(doc.Path), "");
+        EXPECT_EQ(GhostscriptComplaints(doc.Path), "");
+        const std::vector<int32_t> files = ReferencesAfter(doc.Bytes, "/FontFile2 ");
+        ASSERT_EQ(files.size(), 1u);
+        const TFreeTypeFace face(StreamData(doc.Path, files[0]));
+        ASSERT_TRUE(face.Loaded());
+        ExpectOutlinesKept(face, TFreeTypeFace(ReadFileBytes(kDejaVuSans)), c.text);
+    }
+}
