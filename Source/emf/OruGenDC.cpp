@@ -199,6 +199,7 @@ void TOruGenericDevice::HostMessage(int32_t number, const std::string& detail)
     case 7: text = "Page has not been started"; break;
     case 8: text = "Page already started"; break;
     case 10: text = "Embed Font: " + detail; break;
+    case 5:                 // the font messages say what happened themselves
     case 11: text = detail; break;
     default: text = "internal error " + detail; break;
     }
@@ -264,6 +265,12 @@ int32_t TOruGenericDevice::CreateFont(const TOruLogFontHeader& header, const cha
         if (low == 0)
             break;
         font.FFaceName += low;
+    }
+    // GDI realises a font without a face name in its default face, at the height asked for.
+    if (font.FFaceName.empty())
+    {
+        font.FFaceName = "Arial";
+        std::copy_n(u"Arial", 5, font.FFaceNameW);
     }
     return font.FHandle;
 }

@@ -259,7 +259,7 @@ void TOruPDFFont::LoadMetrics(TOruPlatform& platform, std::string& face, std::st
                             unitsPerEm);
     }
     if (!read)
-        device.HostMessage(5, d.FFontName);
+        device.HostMessage(5, "internal error " + d.FFontName);
 }
 
 int32_t TOruPDFFont::WidthOfByte(uint8_t b) const

@@ -323,3 +323,18 @@ TEST(TextReaders, FontNamesAsReadersReportThem)
         EXPECT_NE(text.find("\u65E5\u672C"), std::string::npos) << text;
     }
 }
+
+TEST(TextReaders, FontWithoutAFaceNameIsTheDefaultFaceAtItsHeight)
+{
+    TOruEmfBuilder b = A4();
+    b.SetTextAlign(24);
+    b.CreateFont(1, Font(u"", 0, -40)).SelectObject(1);
+    b.ExtTextOutW(At(50, 200), u"Label");
+    const std::string path = Convert("noface.pdf", {b.Eof().Bytes()});
+    const std::vector<TPdfWord> words = PdfWords(path);
+    const TPdfWord* label = FindWord(words, "Label");
+    ASSERT_NE(label, nullptr);
+    // 40 units are 30 pt; poppler's word box of the face is 0.925 of the em.
+    EXPECT_NEAR(label->yMax - label->yMin, 40 * kPt * 0.925, 1.0);
+    EXPECT_NE(RunCommand("pdffonts '" + path + "'").Output.find("Arial"), std::string::npos);
+}

@@ -29,15 +29,17 @@ TEST(GdiObjects, StockObjectsAndSelection)
     EXPECT_EQ(d.SelectObject(9999), 0);
     EXPECT_EQ(d.DC().FPen, pen);
     EXPECT_EQ(d.SelectObject(t.GetStockObject(7)), pen);
-    // A font without a face name cannot be selected.
+    // A font without a face name is the default face at its own height.
     TOruLogFontHeader h;
     h.Height = -20;
-    const int32_t arial = d.CreateFont(h, kArial, 5);
+    const int32_t courier = d.CreateFont(h, u"Courier New", 11);
+    h.Height = -30;
     const int32_t nameless = d.CreateFont(h, u"", 0);
-    d.SelectObject(arial);
+    d.SelectObject(courier);
     d.SelectObject(nameless);
-    EXPECT_EQ(d.DC().FFont, arial);
+    EXPECT_EQ(d.DC().FFont, nameless);
     EXPECT_STREQ(d.DC().FFaceName, "Arial");
+    EXPECT_EQ(d.DC().FLogFont.Height, -30);
     // Created objects stay until the table is reset, deleted or not.
     d.DeleteObject(pen);
     EXPECT_NE(d.FObjects.GetObject(pen), nullptr);

@@ -261,7 +261,7 @@ TEST_F(FontSelection, ReplacesUnknownFacesWithArial)
     EXPECT_EQ(BaseFontOf(font), "Arial,Bold");
     Select("frutiger next", 0, 1, &again);
     EXPECT_EQ(again, number);
-    EXPECT_EQ(FMessages, std::vector<std::string>{"1/5 internal error Frutiger Next has been replaced with \"Arial\""});
+    EXPECT_EQ(FMessages, std::vector<std::string>{"1/5 Frutiger Next has been replaced with \"Arial\""});
 
     FMessages.clear();
     FFonts.FFaces.erase("Arial");
@@ -274,7 +274,7 @@ TEST_F(FontSelection, ReplacesUnknownFacesWithArial)
     {
         EXPECT_STREQ(e.what(), "Cannot load font data  (dc=0 font=0 font=Arial)!");
     }
-    EXPECT_EQ(FMessages, std::vector<std::string>{"1/5 internal error Frutiger replacement was not possibel!"});
+    EXPECT_EQ(FMessages, std::vector<std::string>{"1/5 Frutiger replacement was not possibel!"});
 }
 
 TEST_F(FontSelection, SubstitutionPairs)

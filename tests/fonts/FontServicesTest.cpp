@@ -14,6 +14,9 @@
 namespace
 {
 const std::string kLiberation = "/usr/share/fonts/truetype/liberation2/";
+const std::string kCrosextra = "/usr/share/fonts/truetype/crosextra/";
+const std::string kWine = "/usr/share/wine/fonts/";
+const std::string kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // FreeType's reading of a face, the independent side of the comparisons.
 class TFreeTypeFace
@@ -54,8 +57,19 @@ TEST(FontServices, FindsFacesAndTheirMetricCompatibleStandIns)
         {"Times New Roman italic", "Times New Roman", false, true, kLiberation + "LiberationSerif-Italic.ttf"},
         {"PDF name spelling", "TimesNewRoman", true, false, kLiberation + "LiberationSerif-Bold.ttf"},
         {"Courier New bold", "Courier New", true, false, kLiberation + "LiberationMono-Bold.ttf"},
-        {"its own name", "DejaVu Sans", false, false, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+        {"its own name", "DejaVu Sans", false, false, kDejaVuSans},
         {"CJK with TrueType outlines", "MS Mincho", false, false, ""},
+        {"Calibri", "Calibri", false, false, kCrosextra + "Carlito-Regular.ttf"},
+        {"Cambria bold", "Cambria", true, false, kCrosextra + "Caladea-Bold.ttf"},
+        {"Arial Narrow", "Arial Narrow", false, false, "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf"},
+        {"Verdana", "Verdana", false, false, kDejaVuSans},
+        {"Tahoma", "Tahoma", false, false, kWine + "tahoma.ttf"},
+        {"Tahoma bold", "Tahoma", true, false, kWine + "tahomabd.ttf"},
+        {"Symbol", "Symbol", false, false, kWine + "symbol.ttf"},
+        {"Wingdings", "Wingdings", false, false, kWine + "wingding.ttf"},
+        {"Webdings", "Webdings", false, false, kWine + "webdings.ttf"},
+        // fontconfig's choice for a generic family.
+        {"sans-serif", "sans-serif", false, false, kDejaVuSans},
     };
     for (const auto& c : kCases)
     {
@@ -76,11 +90,12 @@ TEST(FontServices, MissingFacesAndFacesWithoutTrueTypeOutlines)
     const auto fonts = OruCreateLinuxFontServices();
     // fontconfig would hand out a generic fallback for these; they count as missing.
     EXPECT_EQ(fonts->Realise("No Such Face 123", false, false), nullptr);
-    EXPECT_EQ(fonts->Realise("Wingdings", false, false), nullptr);
+    EXPECT_EQ(fonts->Realise("Century Gothic", false, false), nullptr);
     EXPECT_EQ(fonts->Realise("", false, false), nullptr);
 
-    // Found, measured, but not embeddable: PostScript outlines only.
-    const auto cff = fonts->Realise("Nimbus Sans", false, false);
+    // Found, measured, but not embeddable: PostScript outlines only, here through fontconfig's
+    // own metric alias.
+    const auto cff = fonts->Realise("Helvetica", false, false);
     ASSERT_NE(cff, nullptr);
     TOruOutlineMetrics m;
     EXPECT_TRUE(cff->GetOutlineMetrics(m));
@@ -99,7 +114,7 @@ TEST(FontServices, MetricsAgreeWithFreeType)
         {"Arial", false, false, kLiberation + "LiberationSans-Regular.ttf"},
         {"Times New Roman", true, true, kLiberation + "LiberationSerif-BoldItalic.ttf"},
         {"Courier New", false, true, kLiberation + "LiberationMono-Italic.ttf"},
-        {"DejaVu Sans", false, false, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+        {"DejaVu Sans", false, false, kDejaVuSans},
     };
     for (const auto& c : kCases)
     {

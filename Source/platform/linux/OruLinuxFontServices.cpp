@@ -40,6 +40,10 @@ const std::vector<std::string>& AliasesOf(const std::string& key)
         {"ARIAL", {"Liberation Sans", "Arimo"}},
         {"TIMESNEWROMAN", {"Liberation Serif", "Tinos"}},
         {"COURIERNEW", {"Liberation Mono", "Cousine"}},
+        {"CALIBRI", {"Carlito"}},
+        {"CAMBRIA", {"Caladea"}},
+        {"ARIALNARROW", {"Liberation Sans Narrow"}},
+        {"VERDANA", {"DejaVu Sans"}},
         {"MSMINCHO", {"IPAMincho"}},
         {"MSPMINCHO", {"IPAPMincho"}},
         {"MSGOTHIC", {"IPAGothic"}},
@@ -48,6 +52,35 @@ const std::vector<std::string>& AliasesOf(const std::string& key)
     static const std::vector<std::string> kNone;
     const auto it = kAliases.find(key);
     return it == kAliases.end() ? kNone : it->second;
+}
+
+// Generic family names: any face fontconfig prefers for them will do.
+bool IsGenericFamily(const std::string& key)
+{
+    return key == "SANS-SERIF" || key == "SERIF" || key == "MONOSPACE" || key == "SANS" || key == "MONO";
+}
+
+// Faces with the glyphs of the Windows symbol and dingbat fonts, which the engine registers in its
+// own configuration so that the system's does not decide whether they are found.
+const char* const kEngineFontFiles[] = {
+    "/usr/share/wine/fonts/symbol.ttf",   "/usr/share/wine/fonts/wingding.ttf",
+    "/usr/share/wine/fonts/webdings.ttf", "/usr/share/wine/fonts/tahoma.ttf",
+    "/usr/share/wine/fonts/tahomabd.ttf",
+};
+
+// The engine's fontconfig configuration: the system's fonts and the files above. Built once per
+// process; fontconfig configurations are safe to use from several threads.
+FcConfig* EngineFontConfig()
+{
+    static FcConfig* const config = []() -> FcConfig* {
+        FcConfig* loaded = FcInitLoadConfigAndFonts();
+        if (!loaded)
+            return nullptr;
+        for (const char* file : kEngineFontFiles)
+            FcConfigAppFontAddFile(loaded, reinterpret_cast<const FcChar8*>(file));
+        return loaded;
+    }();
+    return config;
 }
 
 struct TOruFontMatch
@@ -99,16 +132,41 @@ bool IsTrueTypeOutline(FcPattern* font)
            FcPatternGetBool(font, FC_OUTLINE, 0, &outline) == FcResultMatch && outline;
 }
 
+// Families fontconfig's own rules bind strongly to the face, its metric aliases such as a
+// Helvetica stand-in; the generic fallbacks it appends are bound weakly.
+void AddConfiguredAliases(FcPattern* substituted, const std::string& key, std::vector<std::string>& acceptedKeys)
+{
+    FcPatternIter it;
+    FcPatternIterStart(substituted, &it);
+    if (!FcPatternFindIter(substituted, &it, FC_FAMILY))
+        return;
+    const int count = FcPatternIterValueCount(substituted, &it);
+    for (int i = 0; i < count; ++i)
+    {
+        FcValue value;
+        FcValueBinding binding = FcValueBindingWeak;
+        if (FcPatternIterGetValue(substituted, &it, i, &value, &binding) != FcResultMatch ||
+            binding != FcValueBindingStrong || value.type != FcTypeString)
+            break;
+        const std::string alias = FaceKey(reinterpret_cast<const char*>(value.u.s));
+        if (alias != key)
+            acceptedKeys.push_back(alias);
+    }
+}
+
 // Asks fontconfig for the faces of the family (or its aliases) in order of style fit and
 // takes the best one with TrueType outlines, the way a TrueType-only request does. A face
 // found only with other outlines is found but cannot be embedded; a face whose family is
-// missing altogether (fontconfig's generic fallback) is not found.
+// missing altogether (fontconfig's generic fallback) is not found, unless a generic family
+// was asked for.
 TOruFontMatch MatchFace(const std::string& face, bool bold, bool italic)
 {
     TOruFontMatch match;
-    if (face.empty() || FcInit() != FcTrue)
+    FcConfig* config = EngineFontConfig();
+    if (face.empty() || !config)
         return match;
     const std::string key = FaceKey(face);
+    const bool generic = IsGenericFamily(key);
     std::vector<std::string> acceptedKeys = {key};
     std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), &FcPatternDestroy);
     if (!pattern)
@@ -121,17 +179,18 @@ TOruFontMatch MatchFace(const std::string& face, bool bold, bool italic)
     }
     FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
+    AddConfiguredAliases(pattern.get(), key, acceptedKeys);
     FcResult result = FcResultNoMatch;
     std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> fonts(
-        FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result), &FcFontSetDestroy);
+        FcFontSort(config, pattern.get(), FcFalse, nullptr, &result), &FcFontSetDestroy);
     if (!fonts)
         return match;
     for (int i = 0; i < fonts->nfont; ++i)
     {
         FcPattern* font = fonts->fonts[i];
-        if (!FamilyAccepted(font, acceptedKeys))
+        if (!generic && !FamilyAccepted(font, acceptedKeys))
             continue;
         if (IsTrueTypeOutline(font))
             return FillMatch(font, true);
