@@ -229,6 +229,52 @@ ORUPDF_API void ORUPDF_CALL ORUPDF_Finalize(TOruEngineHandle* Handle);
  *  outside the range gives -1; a failed action gives ORUPDF_ACTION_ERROR. */
 ORUPDF_API int32_t ORUPDF_CALL ORUPDF_Action(TOruEngineHandle* Handle, int32_t Code, int32_t Data, void* Params);
 
+/* String property ids (ORUPDF_SetSProp). */
+#define ORUPDF_SPROP_AUTHOR          1
+#define ORUPDF_SPROP_CREATIONDATE    2
+#define ORUPDF_SPROP_MODDATE         3
+#define ORUPDF_SPROP_PRODUCER        4
+#define ORUPDF_SPROP_TITLE           5
+#define ORUPDF_SPROP_SUBJECT         6
+#define ORUPDF_SPROP_KEYWORDS        7
+#define ORUPDF_SPROP_NEVEREMBED      9  /**< font list */
+#define ORUPDF_SPROP_OWNERPASSWORD  10
+#define ORUPDF_SPROP_USERPASSWORD   11
+#define ORUPDF_SPROP_MERGEFILE      12
+#define ORUPDF_SPROP_EMBEDONLY      13  /**< font list */
+#define ORUPDF_SPROP_RESERVEDA      14
+#define ORUPDF_SPROP_RESERVEDB      15
+#define ORUPDF_SPROP_OTHERINFO      16  /**< "key=value" lines */
+
+/* Integer property ids (ORUPDF_SetIProp). */
+#define ORUPDF_IPROP_ARMOUR          1  /**< 1 ASCII85, 2 ASCIIHex */
+#define ORUPDF_IPROP_COMPRESSION     2  /**< ORUPDF_COMPRESS_ values */
+#define ORUPDF_IPROP_PAGEMODE        3
+#define ORUPDF_IPROP_FONTEMBEDDING   4
+#define ORUPDF_IPROP_COMPRESSSWITCH  5  /**< nonzero selects ORUPDF_COMPRESS_FAST */
+#define ORUPDF_IPROP_NOJPEGPASS      6
+#define ORUPDF_IPROP_SECURITY        7  /**< 0x01 encrypt, 0x02 print, 0x04 change, 0x08 copy, 0x10 annotate, 0x20 low-quality print */
+#define ORUPDF_IPROP_MERGEMODE       8
+#define ORUPDF_IPROP_READONLY        9
+#define ORUPDF_IPROP_HOSTUNIT       10
+#define ORUPDF_IPROP_THUMBNAILMONO  11
+#define ORUPDF_IPROP_JPEG           12
+#define ORUPDF_IPROP_COMPRESSION2   13  /**< same as ORUPDF_IPROP_COMPRESSION */
+#define ORUPDF_IPROP_OPENACTION     14
+#define ORUPDF_IPROP_KEYLENGTH      15  /**< 0 40-bit, 1 128-bit keys */
+#define ORUPDF_IPROP_REPORTEMBED    21
+#define ORUPDF_IPROP_TEXTSCALE      22  /**< percent */
+#define ORUPDF_IPROP_BOOKMARKCHARSET 24
+#define ORUPDF_IPROP_THUMBNAILS     25
+#define ORUPDF_IPROP_DRAWOPTIONS    26
+#define ORUPDF_IPROP_AUTOLINKS      27
+
+/* Values of ORUPDF_IPROP_COMPRESSION: 0 none, any other nonzero value best Flate. */
+#define ORUPDF_COMPRESS_NONE         0
+#define ORUPDF_COMPRESS_RUNLENGTH    2
+#define ORUPDF_COMPRESS_FAST         3  /**< Flate, zlib level 1 */
+#define ORUPDF_COMPRESS_BEST         9  /**< Flate, zlib level 9 */
+
 /** Sets string property Id (1-7, 9-16) to a zero-terminated text (NULL counts as "").
  *  1 author, 2 creation date, 3 modification date, 4 producer, 5 title, 6 subject,
  *  7 keywords, 9 never-embed fonts, 10 owner password, 11 user password, 12 merge file,

@@ -80,6 +80,68 @@ void CheckImageArguments(const TOruActionParams& p)
         return;
     throw TOruError("Wrong Arguments for ORUPDF_EXBITMAP");
 }
+
+std::string RecordName(const TOruActionParams& record)
+{
+    return std::string(record.Name, strnlen(record.Name, sizeof record.Name));
+}
+
+// Host units of the record in points at the device resolution.
+int32_t XPoints(const TOruPDFDevice& device, int32_t v)
+{
+    return MulDiv(v, 72, device.FXRes);
+}
+
+int32_t YPoints(const TOruPDFDevice& device, int32_t v)
+{
+    return MulDiv(v, 72, device.FYRes);
+}
+
+void AddLink(TOruPDFDevice& device, const TOruActionParams& record)
+{
+    const std::string action = (record.TextFlags & 0x01) != 0 && record.TextPtr
+                                   ? std::string(static_cast<const char*>(record.TextPtr))
+                                   : std::string();
+    device.AddLinkArea(XPoints(device, record.X), YPoints(device, record.Y), XPoints(device, record.Width),
+                       YPoints(device, record.Height), FixedText(record.Target), action.empty() ? nullptr : &action);
+}
+
+void PlayMetafileAction(TOruPDFDeviceEX& device, int32_t handle, const TOruActionParams* record)
+{
+    if (record)
+        device.PlayEnhMetafile(static_cast<uint32_t>(handle), record->X, record->Y, record->Width, record->Height,
+                               record->Kind, record->Extra);
+    else
+        device.PlayEnhMetafile(static_cast<uint32_t>(handle), 0, 0, 0, 0, 0, 0);
+}
+
+void DrawFormAction(TOruPDFDevice& device, const TOruActionParams& record)
+{
+    device.DrawXObject(RecordName(record), XPoints(device, record.X), YPoints(device, record.Y),
+                       XPoints(device, record.Width), YPoints(device, record.Height), record.Kind);
+}
+
+// The image action's record holds the request in fields named for other actions; the
+// image number goes back in Width.
+void ImageActionFromRecord(TOruPDFDevice& device, TOruActionParams& record)
+{
+    CheckImageArguments(record);
+    TOruImageRequest request;
+    request.Left = record.Left;
+    request.Top = record.Top;
+    request.Width = record.X;
+    request.Height = record.Y;
+    request.Number = record.Width;
+    request.BitmapHandle = static_cast<uint32_t>(record.Height);
+    request.BitmapInfo = PointerField(&record.BitmapInfo);
+    request.Bits = PointerField(&record.Bits);
+    request.Data = PointerField(&record.Image.Data);
+    request.DataLength = record.Image.Length;
+    request.DataKind = record.Image.DataKind;
+    request.DataWidth = record.Image.Width;
+    request.DataHeight = record.Image.Height;
+    record.Width = device.ImageAction(request);
+}
 }
 
 int32_t OruRunAction(TOruEngineHandle& handle, int32_t code, int32_t data, void* params)
@@ -88,119 +150,87 @@ int32_t OruRunAction(TOruEngineHandle& handle, int32_t code, int32_t data, void*
     auto* record = static_cast<TOruActionParams*>(params);
     switch (code)
     {
-    case 4533:
+    case ORUPDF_BEGINDOC:
         if (params)
             device.FOutputName = HostText(params);
         device.BeginDoc(576, 800, 72, 0);
         return 0;
-    case 4534:
+    case ORUPDF_ENDDOC:
         device.EndDoc();
         return 0;
-    case 4535:
+    case ORUPDF_STARTPAGE:
         device.StartPage(handle.PageWidth, handle.PageHeight, handle.XRes, handle.YRes, Rotation(handle.PageFlags));
         return 0;
-    case 4536:
+    case ORUPDF_ENDPAGE:
         device.EndPage();
         return 0;
-    case 4537:
+    case ORUPDF_COPYOUTPUT:
         return device.CopyOutput(data, params);
-    case 4538:
+    case ORUPDF_SAVEOUTPUT:
         device.SaveOutput(HostText(params));
         return 0;
-    case 4539:
+    case ORUPDF_CLOSEOUTPUT:
         device.CloseOutput();
         return 0;
-    case 4540:
+    case ORUPDF_THUMBNAIL:
         device.SetThumbnailFromHandle(static_cast<uint32_t>(data));
         return 0;
-    case 4541:
+    case ORUPDF_LINK:
         if (record)
-        {
-            const std::string action = (record->TextFlags & 0x01) != 0 && record->TextPtr
-                                           ? std::string(static_cast<const char*>(record->TextPtr))
-                                           : std::string();
-            device.AddLinkArea(MulDiv(record->X, 72, device.FXRes), MulDiv(record->Y, 72, device.FYRes),
-                               MulDiv(record->Width, 72, device.FXRes), MulDiv(record->Height, 72, device.FYRes),
-                               FixedText(record->Target), action.empty() ? nullptr : &action);
-        }
+            AddLink(device, *record);
         return 0;
-    case 4542:
+    case ORUPDF_DESTINATION:
         if (record)
-            device.AddDestName(FixedText(record->Target), MulDiv(record->X, 72, device.FXRes),
-                               MulDiv(record->Y, 72, device.FYRes));
+            device.AddDestName(FixedText(record->Target), XPoints(device, record->X), YPoints(device, record->Y));
         return 0;
-    case 4543:
+    case ORUPDF_BOOKMARK:
         if (record && record->OutlineMode == 4)
             record->OutlineMode = 6;
         // TODO: the outline item and its index arrive with bookmarks.
         return 0;
-    case 4544:
-        if (record)
-            device.PlayEnhMetafile(static_cast<uint32_t>(data), record->X, record->Y, record->Width, record->Height,
-                                   record->Kind, record->Extra);
-        else
-            device.PlayEnhMetafile(static_cast<uint32_t>(data), 0, 0, 0, 0, 0, 0);
+    case ORUPDF_METAFILE:
+        PlayMetafileAction(device, data, record);
         return 0;
-    case 4545:
+    case ORUPDF_BEGINFORM:
         if (record)
-            device.BeginForm(std::string(record->Name, strnlen(record->Name, sizeof record->Name)), record->Width,
-                             record->Height, handle.XRes, handle.YRes, record->Kind);
+            device.BeginForm(RecordName(*record), record->Width, record->Height, handle.XRes, handle.YRes,
+                             record->Kind);
         return 0;
-    case 4546:
+    case ORUPDF_ENDFORM:
         device.EndForm();
         return 0;
-    case 4547:
+    case ORUPDF_DRAWFORM:
         if (record)
-            device.DrawXObject(std::string(record->Name, strnlen(record->Name, sizeof record->Name)),
-                               MulDiv(record->X, 72, device.FXRes), MulDiv(record->Y, 72, device.FYRes),
-                               MulDiv(record->Width, 72, device.FXRes), MulDiv(record->Height, 72, device.FYRes),
-                               record->Kind);
+            DrawFormAction(device, *record);
         return 0;
-    case 4548:
+    case ORUPDF_FONTSUBST:
         if (data == 101 && params)
         {
             AddFontSubstitution(device, HostText(params));
             return -1;
         }
         return 0;
-    case 4549:
+    case ORUPDF_EXBITMAP:
         if (record)
-        {
-            CheckImageArguments(*record);
-            TOruImageRequest request;
-            request.Left = record->Left;
-            request.Top = record->Top;
-            request.Width = record->X;
-            request.Height = record->Y;
-            request.Number = record->Width;
-            request.BitmapHandle = static_cast<uint32_t>(record->Height);
-            request.BitmapInfo = PointerField(&record->BitmapInfo);
-            request.Bits = PointerField(&record->Bits);
-            request.Data = PointerField(&record->Image.Data);
-            request.DataLength = record->Image.Length;
-            request.DataKind = record->Image.DataKind;
-            request.DataWidth = record->Image.Width;
-            request.DataHeight = record->Image.Height;
-            record->Width = device.ImageAction(request);
-        }
+            ImageActionFromRecord(device, *record);
         return 0;
-    case 4550:
+    case ORUPDF_FORMFIELD:
         // TODO: form fields arrive with the form extension.
         return 0;
-    case 4551:
+    case ORUPDF_RESET:
         device.Reset();
         return 0;
-    case 4552:
+    case ORUPDF_JAVASCRIPT:
         if (HostText(params).find('=') == std::string::npos)
             return -1;
         // TODO: document scripts arrive with the form extension.
         return 0;
-    case 4553:
+    case ORUPDF_OPENACTION:
         // TODO: the open action of a script arrives with the form extension.
         return -1;
-    case 4554:
+    case ORUPDF_VERSION:
         return 275;
-    case 4555:
+    case ORUPDF_METAFILEERROR:
         return device.FMetafileError ? 1 : 0;
     default:
         return -1;

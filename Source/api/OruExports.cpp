@@ -59,7 +59,7 @@ ORUPDF_API int32_t ORUPDF_CALL ORUPDF_Action(TOruEngineHandle* Handle, int32_t C
     handle.LastError.clear();
     handle.Device->FCallbackData = handle.UserData;
     handle.Device->FCallback = handle.Callback;
-    if (Code < 4533 || Code > 4555)
+    if (Code < ORUPDF_BEGINDOC || Code > ORUPDF_METAFILEERROR)
         return -1;
     try
     {

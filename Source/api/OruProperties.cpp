@@ -9,21 +9,21 @@ bool OruSetStringProperty(TOruEngineHandle& handle, int32_t id, const std::strin
     TOruDeviceInfoBlock& info = device.FInfoBlock;
     switch (id)
     {
-    case 1: info.Author = value; return true;
-    case 2: info.Date = value; return true;
-    case 3: info.ModDate = value; return true;
-    case 4: info.Producer = value; return true;
-    case 5: info.Title = value; return true;
-    case 6: info.Subject = value; return true;
-    case 7: info.Keywords = value; return true;
-    case 9: device.FNeverEmbedFonts = CommaTextToList(value); return true;
-    case 10: device.FOwnerPassword = value; return true;
-    case 11: device.FUserPassword = value; return true;
-    case 12: device.FMergeFile = value; return true;
-    case 13: device.FEmbedOnlyFonts = CommaTextToList(value); return true;
-    case 14: device.FReservedTextA = value; return true;
-    case 15: device.FReservedTextB = value; return true;
-    case 16: info.OtherInfoTexts = value; return true;
+    case ORUPDF_SPROP_AUTHOR: info.Author = value; return true;
+    case ORUPDF_SPROP_CREATIONDATE: info.Date = value; return true;
+    case ORUPDF_SPROP_MODDATE: info.ModDate = value; return true;
+    case ORUPDF_SPROP_PRODUCER: info.Producer = value; return true;
+    case ORUPDF_SPROP_TITLE: info.Title = value; return true;
+    case ORUPDF_SPROP_SUBJECT: info.Subject = value; return true;
+    case ORUPDF_SPROP_KEYWORDS: info.Keywords = value; return true;
+    case ORUPDF_SPROP_NEVEREMBED: device.FNeverEmbedFonts = CommaTextToList(value); return true;
+    case ORUPDF_SPROP_OWNERPASSWORD: device.FOwnerPassword = value; return true;
+    case ORUPDF_SPROP_USERPASSWORD: device.FUserPassword = value; return true;
+    case ORUPDF_SPROP_MERGEFILE: device.FMergeFile = value; return true;
+    case ORUPDF_SPROP_EMBEDONLY: device.FEmbedOnlyFonts = CommaTextToList(value); return true;
+    case ORUPDF_SPROP_RESERVEDA: device.FReservedTextA = value; return true;
+    case ORUPDF_SPROP_RESERVEDB: device.FReservedTextB = value; return true;
+    case ORUPDF_SPROP_OTHERINFO: info.OtherInfoTexts = value; return true;
     default: return false;
     }
 }
@@ -34,26 +34,26 @@ bool OruSetIntegerProperty(TOruEngineHandle& handle, int32_t id, int32_t value)
     const auto low = static_cast<uint8_t>(value & 0xFF);
     switch (id)
     {
-    case 1: device.FAsciiArmour = low; return true;
-    case 2:
-    case 13: device.FCompression = low; return true;
-    case 3: device.FPageMode = low; return true;
-    case 4: device.FFontEmbedding = low; return true;
-    case 5:
+    case ORUPDF_IPROP_ARMOUR: device.FAsciiArmour = low; return true;
+    case ORUPDF_IPROP_COMPRESSION:
+    case ORUPDF_IPROP_COMPRESSION2: device.FCompression = low; return true;
+    case ORUPDF_IPROP_PAGEMODE: device.FPageMode = low; return true;
+    case ORUPDF_IPROP_FONTEMBEDDING: device.FFontEmbedding = low; return true;
+    case ORUPDF_IPROP_COMPRESSSWITCH:
         if (value != 0)
-            device.FCompression = 3;
+            device.FCompression = ORUPDF_COMPRESS_FAST;
         return true;
-    case 6: device.FNoJpegPassThrough = value != 0; return true;
-    case 7: device.FSecurityFlags = low; return true;
-    case 8: device.FMergeMode = value; return true;
-    case 9: device.FReadOnly = value; return true;
-    case 10: handle.HostUnit = value; return true;
-    case 11:
+    case ORUPDF_IPROP_NOJPEGPASS: device.FNoJpegPassThrough = value != 0; return true;
+    case ORUPDF_IPROP_SECURITY: device.FSecurityFlags = low; return true;
+    case ORUPDF_IPROP_MERGEMODE: device.FMergeMode = value; return true;
+    case ORUPDF_IPROP_READONLY: device.FReadOnly = value; return true;
+    case ORUPDF_IPROP_HOSTUNIT: handle.HostUnit = value; return true;
+    case ORUPDF_IPROP_THUMBNAILMONO:
         device.FThumbnailMono = value != 0;
         if (device.FThumbnailBitmap)
             device.FThumbnailBitmap->SetMonochrome(value != 0);
         return true;
-    case 12:
+    case ORUPDF_IPROP_JPEG:
         if (value == 0)
             device.FJpegCompression = false;
         else
@@ -66,14 +66,14 @@ bool OruSetIntegerProperty(TOruEngineHandle& handle, int32_t id, int32_t value)
                 device.FJpegQuality = kQualities[value];
         }
         return true;
-    case 14: device.FOpenAction = low; return true;
-    case 15: device.FKeyLength = low; return true;
-    case 21: device.FReportFontEmbedding = value != 0; return true;
-    case 22: device.FTextHorzScale = static_cast<float>(value) / 100.0f; return true;
-    case 24: device.FBookmarkCharset = value; return true;
-    case 25: device.FThumbnails = value != 0; return true;
-    case 26: device.FDrawOptions = static_cast<uint16_t>(value & 0xFFFF); return true;
-    case 27: device.FAutoLinks = low; device.FTextLinks = low; return true;
+    case ORUPDF_IPROP_OPENACTION: device.FOpenAction = low; return true;
+    case ORUPDF_IPROP_KEYLENGTH: device.FKeyLength = low; return true;
+    case ORUPDF_IPROP_REPORTEMBED: device.FReportFontEmbedding = value != 0; return true;
+    case ORUPDF_IPROP_TEXTSCALE: device.FTextHorzScale = static_cast<float>(value) / 100.0f; return true;
+    case ORUPDF_IPROP_BOOKMARKCHARSET: device.FBookmarkCharset = value; return true;
+    case ORUPDF_IPROP_THUMBNAILS: device.FThumbnails = value != 0; return true;
+    case ORUPDF_IPROP_DRAWOPTIONS: device.FDrawOptions = static_cast<uint16_t>(value & 0xFFFF); return true;
+    case ORUPDF_IPROP_AUTOLINKS: device.FAutoLinks = low; device.FTextLinks = low; return true;
     default: return false;
     }
 }

@@ -10,62 +10,27 @@
 
 namespace
 {
-const char kUsage[] =
-    "Usage: quovpdf [options] [INPUT.emf ...] -o OUTPUT.pdf\n"
-    "Converts enhanced metafiles into a PDF document, one page per metafile, each page\n"
-    "sized by its metafile; without inputs it writes empty pages.\n"
-    "\n"
-    "Options:\n"
-    "  -o, --output FILE        the PDF to write; \"-\" writes to standard output\n"
-    "  -n, --pages N            number of empty pages without inputs (default 1)\n"
-    "  -s, --page-size SIZE     a4, letter, legal, a5 or WIDTHxHEIGHT in points (default a4)\n"
-    "  -r, --rotate DEG         page rotation: 0, 90, 180 or 270 (default 0)\n"
-    "  -c, --compress MODE      none, runlength, fast or best (Flate levels 1 and 9; default none)\n"
-    "  -a, --armour MODE        none, ascii85 or hex (default none)\n"
-    "  -d, --draw-options N     drawing option word (integer property 26), decimal or 0x hex\n"
-    "  -l, --links              text starting with http:// becomes a link to that address\n"
-    "      --page-mode MODE     none, outlines, thumbs or fullscreen (default none)\n"
-    "      --title TEXT         /Title\n"
-    "      --author TEXT        /Author\n"
-    "      --subject TEXT       /Subject\n"
-    "      --keywords TEXT      /Keywords\n"
-    "      --producer TEXT      /Producer\n"
-    "      --created DATE       /CreationDate, written as given (for example D:20240517134530)\n"
-    "      --modified DATE      /ModDate, written as given\n"
-    "      --info KEY=VALUE     a further information entry (repeatable)\n"
-    "      --info-file FILE     information entries from a file of KEY=VALUE lines; the keys\n"
-    "                           Title, Author, Subject, Keywords, Producer, CreationDate and\n"
-    "                           ModDate set those entries, any other key adds an entry\n"
-    "      --no-info            write no information dictionary entries\n"
-    "      --encrypt            encrypt the document (RC4); implied by the options below\n"
-    "      --user-password-file FILE   the password that opens the document: the first line of FILE\n"
-    "      --owner-password-file FILE  the password that grants every right: the first line of FILE\n"
-    "      --user-password PW   the same given directly (other users of the machine can see it)\n"
-    "      --owner-password PW\n"
-    "      --key-length BITS    40 or 128 (default 40)\n"
-    "      --allow LIST         what readers may do, comma-separated: print, print-low, change,\n"
-    "                           copy, annotate or all (default: nothing)\n"
-    "  -h, --help               show this text\n";
-
+// Everything the command line sets, with the converter's defaults: the one place that holds them.
 struct TOptions
 {
     std::string Output;
     int Pages = 1;
-    int Width = 595;
+    int Width = 595;                                    // a4
     int Height = 842;
     int Rotate = 0;
-    int Compression = 0;
+    int Compression = ORUPDF_COMPRESS_NONE;
     int Armour = 0;
     int PageMode = 0;
-    int SecurityFlags = 0;                              // integer property 7
-    int KeyLength = 0;                                  // integer property 15
+    int SecurityFlags = 0;                              // ORUPDF_IPROP_SECURITY
+    int KeyLength = 0;                                  // ORUPDF_IPROP_KEYLENGTH: 40 bits
     std::string OwnerPassword;
     std::string UserPassword;
     std::vector<std::pair<int, std::string>> Texts;     // string property id, value
     std::string OtherInfo;
+    bool NoInfo = false;
     std::vector<std::string> Inputs;                    // metafiles, one page each
     int DrawOptions = 0;
-    bool Links = false;                                 // integer property 27
+    bool Links = false;                                 // ORUPDF_IPROP_AUTOLINKS
 };
 
 bool ParseInt(const std::string& text, int& value)
@@ -135,8 +100,13 @@ void AddInfoLine(const std::string& line, TOptions& o)
         return;
     const std::string key = line.substr(0, eq);
     const std::string value = line.substr(eq + 1);
-    const int id = Choice(key, {{"Author", 1}, {"CreationDate", 2}, {"ModDate", 3}, {"Producer", 4},
-                                {"Title", 5}, {"Subject", 6}, {"Keywords", 7}});
+    const int id = Choice(key, {{"Author", ORUPDF_SPROP_AUTHOR},
+                                {"CreationDate", ORUPDF_SPROP_CREATIONDATE},
+                                {"ModDate", ORUPDF_SPROP_MODDATE},
+                                {"Producer", ORUPDF_SPROP_PRODUCER},
+                                {"Title", ORUPDF_SPROP_TITLE},
+                                {"Subject", ORUPDF_SPROP_SUBJECT},
+                                {"Keywords", ORUPDF_SPROP_KEYWORDS}});
     if (id > 0)
         o.Texts.emplace_back(id, value);
     else
@@ -180,36 +150,199 @@ bool ReadPasswordFile(const std::string& path, std::string& password)
     return true;
 }
 
-// Returns 0 to go on, otherwise the exit code.
+bool ReadInfoFile(const std::string& path, TOptions& o)
+{
+    std::ifstream in(path);
+    if (!in)
+        return false;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] != '#')
+            AddInfoLine(line, o);
+    }
+    return true;
+}
+
+// What applying an option's value came to.
+enum TApplied { kApplied, kInvalid, kUnreadable };
+
+TApplied Valid(bool ok)
+{
+    return ok ? kApplied : kInvalid;
+}
+
+TApplied Readable(bool ok)
+{
+    return ok ? kApplied : kUnreadable;
+}
+
+TApplied Encrypt(TOptions& o)
+{
+    o.SecurityFlags |= 0x01;
+    return kApplied;
+}
+
+TApplied AddText(TOptions& o, int id, const std::string& value)
+{
+    o.Texts.emplace_back(id, value);
+    return kApplied;
+}
+
+// One command-line option: its names, the name of its value (null for a switch), its help
+// and what it does. The help may continue on further lines, which start at the help column.
+struct TOption
+{
+    const char* Short;                  // "-o", or null
+    const char* Long;                   // "--output"
+    const char* Value;                  // "FILE", or null for a switch
+    const char* Help;
+    TApplied (*Apply)(const std::string& value, TOptions& o);
+};
+
+const TOption kOptions[] = {
+    {"-o", "--output", "FILE", "the PDF to write; \"-\" writes to standard output",
+     [](const std::string& v, TOptions& o) { o.Output = v; return kApplied; }},
+    {"-n", "--pages", "N", "number of empty pages without inputs (default 1)",
+     [](const std::string& v, TOptions& o) { return Valid(ParseInt(v, o.Pages) && o.Pages <= 100000); }},
+    {"-s", "--page-size", "SIZE", "a4, letter, legal, a5 or WIDTHxHEIGHT in points (default a4)",
+     [](const std::string& v, TOptions& o) { return Valid(ParseSize(v, o)); }},
+    {"-r", "--rotate", "DEG", "page rotation: 0, 90, 180 or 270 (default 0)",
+     [](const std::string& v, TOptions& o) {
+         return Valid((o.Rotate = Choice(v, {{"0", 0}, {"90", 90}, {"180", 180}, {"270", 270}})) >= 0);
+     }},
+    {"-c", "--compress", "MODE", "none, runlength, fast or best (Flate levels 1 and 9; default none)",
+     [](const std::string& v, TOptions& o) {
+         return Valid((o.Compression = Choice(v, {{"none", ORUPDF_COMPRESS_NONE},
+                                                  {"runlength", ORUPDF_COMPRESS_RUNLENGTH},
+                                                  {"fast", ORUPDF_COMPRESS_FAST},
+                                                  {"best", ORUPDF_COMPRESS_BEST}})) >= 0);
+     }},
+    {"-a", "--armour", "MODE", "none, ascii85 or hex (default none)",
+     [](const std::string& v, TOptions& o) {
+         return Valid((o.Armour = Choice(v, {{"none", 0}, {"ascii85", 1}, {"hex", 2}})) >= 0);
+     }},
+    {"-d", "--draw-options", "N", "drawing option word (integer property 26), decimal or 0x hex",
+     [](const std::string& v, TOptions& o) { return Valid(ParseOptionWord(v, o.DrawOptions)); }},
+    {"-l", "--links", nullptr, "text starting with http:// becomes a link to that address",
+     [](const std::string&, TOptions& o) { o.Links = true; return kApplied; }},
+    {nullptr, "--page-mode", "MODE", "none, outlines, thumbs or fullscreen (default none)",
+     [](const std::string& v, TOptions& o) {
+         return Valid((o.PageMode = Choice(v, {{"none", 0}, {"outlines", 1}, {"thumbs", 2}, {"fullscreen", 3}})) >=
+                      0);
+     }},
+    {nullptr, "--title", "TEXT", "/Title",
+     [](const std::string& v, TOptions& o) { return AddText(o, ORUPDF_SPROP_TITLE, v); }},
+    {nullptr, "--author", "TEXT", "/Author",
+     [](const std::string& v, TOptions& o) { return AddText(o, ORUPDF_SPROP_AUTHOR, v); }},
+    {nullptr, "--subject", "TEXT", "/Subject",
+     [](const std::string& v, TOptions& o) { return AddText(o, ORUPDF_SPROP_SUBJECT, v); }},
+    {nullptr, "--keywords", "TEXT", "/Keywords",
+     [](const std::string& v, TOptions& o) { return AddText(o, ORUPDF_SPROP_KEYWORDS, v); }},
+    {nullptr, "--producer", "TEXT", "/Producer",
+     [](const std::string& v, TOptions& o) { return AddText(o, ORUPDF_SPROP_PRODUCER, v); }},
+    {nullptr, "--created", "DATE", "/CreationDate, written as given (for example D:20240517134530)",
+     [](const std::string& v, TOptions& o) { return AddText(o, ORUPDF_SPROP_CREATIONDATE, v); }},
+    {nullptr, "--modified", "DATE", "/ModDate, written as given",
+     [](const std::string& v, TOptions& o) { return AddText(o, ORUPDF_SPROP_MODDATE, v); }},
+    {nullptr, "--info", "KEY=VALUE", "a further information entry (repeatable)",
+     [](const std::string& v, TOptions& o) {
+         return Valid(v.find('=') != std::string::npos && (AddInfoLine(v, o), true));
+     }},
+    {nullptr, "--info-file", "FILE",
+     "information entries from a file of KEY=VALUE lines; the keys\n"
+     "Title, Author, Subject, Keywords, Producer, CreationDate and\n"
+     "ModDate set those entries, any other key adds an entry",
+     [](const std::string& v, TOptions& o) { return Readable(ReadInfoFile(v, o)); }},
+    {nullptr, "--no-info", nullptr, "write no information dictionary entries",
+     [](const std::string&, TOptions& o) { o.NoInfo = true; return kApplied; }},
+    {nullptr, "--encrypt", nullptr, "encrypt the document (RC4); implied by the options below",
+     [](const std::string&, TOptions& o) { return Encrypt(o); }},
+    {nullptr, "--user-password-file", "FILE", "the password that opens the document: the first line of FILE",
+     [](const std::string& v, TOptions& o) {
+         return Readable(ReadPasswordFile(v, o.UserPassword) && Encrypt(o) == kApplied);
+     }},
+    {nullptr, "--owner-password-file", "FILE", "the password that grants every right: the first line of FILE",
+     [](const std::string& v, TOptions& o) {
+         return Readable(ReadPasswordFile(v, o.OwnerPassword) && Encrypt(o) == kApplied);
+     }},
+    {nullptr, "--user-password", "PW", "the same given directly (other users of the machine can see it)",
+     [](const std::string& v, TOptions& o) { o.UserPassword = v; return Encrypt(o); }},
+    {nullptr, "--owner-password", "PW", "",
+     [](const std::string& v, TOptions& o) { o.OwnerPassword = v; return Encrypt(o); }},
+    {nullptr, "--key-length", "BITS", "40 or 128 (default 40)",
+     [](const std::string& v, TOptions& o) {
+         Encrypt(o);
+         return Valid((o.KeyLength = Choice(v, {{"40", 0}, {"128", 1}})) >= 0);
+     }},
+    {nullptr, "--allow", "LIST",
+     "what readers may do, comma-separated: print, print-low, change,\n"
+     "copy, annotate or all (default: nothing)",
+     [](const std::string& v, TOptions& o) {
+         const int flags = ParsePermissions(v);
+         o.SecurityFlags |= flags > 0 ? flags : 0;
+         Encrypt(o);
+         return Valid(flags >= 0);
+     }},
+};
+
+// The help text: each option's names and value, then its help from column 27 (34 for the
+// longest names).
+std::string Usage()
+{
+    std::string text =
+        "Usage: quovpdf [options] [INPUT.emf ...] -o OUTPUT.pdf\n"
+        "Converts enhanced metafiles into a PDF document, one page per metafile, each page\n"
+        "sized by its metafile; without inputs it writes empty pages.\n"
+        "\n"
+        "Options:\n";
+    const auto addOption = [&text](const char* shortName, const char* longName, const char* value, const char* help) {
+        std::string names = std::string("  ") + (shortName ? std::string(shortName) + ", " : "    ") + longName;
+        if (value)
+            names += std::string(" ") + value;
+        const size_t column = names.size() < 25 ? 27 : 34;
+        const std::string indent(27, ' ');
+        std::string lines = help;
+        for (size_t at = lines.find('\n'); at != std::string::npos; at = lines.find('\n', at + 1))
+            lines.insert(at + 1, indent);
+        text += *help ? names + std::string(column - names.size(), ' ') + lines + "\n" : names + "\n";
+    };
+    for (const TOption& option : kOptions)
+        addOption(option.Short, option.Long, option.Value, option.Help);
+    addOption("-h", "--help", nullptr, "show this text");
+    return text;
+}
+
+const TOption* FindOption(const std::string& arg)
+{
+    for (const TOption& option : kOptions)
+        if ((option.Short && arg == option.Short) || arg == option.Long)
+            return &option;
+    return nullptr;
+}
+
+// Returns 0 to go on, otherwise the exit code (-1: the help was shown).
 int ParseArguments(int argc, char** argv, TOptions& o)
 {
-    bool noInfo = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help")
         {
-            std::cout << kUsage;
+            std::cout << Usage();
             return -1;
-        }
-        if (arg == "--no-info")
-        {
-            noInfo = true;
-            continue;
-        }
-        if (arg == "-l" || arg == "--links")
-        {
-            o.Links = true;
-            continue;
-        }
-        if (arg == "--encrypt")
-        {
-            o.SecurityFlags |= 0x01;
-            continue;
         }
         if (arg.size() > 1 && arg[0] != '-')
         {
             o.Inputs.push_back(arg);
+            continue;
+        }
+        const TOption* option = FindOption(arg);
+        if (option && !option->Value)
+        {
+            option->Apply(std::string(), o);
             continue;
         }
         if (i + 1 >= argc)
@@ -218,88 +351,16 @@ int ParseArguments(int argc, char** argv, TOptions& o)
             return 2;
         }
         const std::string value = argv[++i];
-        bool ok = true;
-        if (arg == "-o" || arg == "--output")
-            o.Output = value;
-        else if (arg == "-n" || arg == "--pages")
-            ok = ParseInt(value, o.Pages) && o.Pages <= 100000;
-        else if (arg == "-s" || arg == "--page-size")
-            ok = ParseSize(value, o);
-        else if (arg == "-r" || arg == "--rotate")
-            ok = (o.Rotate = Choice(value, {{"0", 0}, {"90", 90}, {"180", 180}, {"270", 270}})) >= 0;
-        else if (arg == "-c" || arg == "--compress")
-            ok = (o.Compression = Choice(value, {{"none", 0}, {"runlength", 2}, {"fast", 3}, {"best", 1}})) >= 0;
-        else if (arg == "-a" || arg == "--armour")
-            ok = (o.Armour = Choice(value, {{"none", 0}, {"ascii85", 1}, {"hex", 2}})) >= 0;
-        else if (arg == "-d" || arg == "--draw-options")
-            ok = ParseOptionWord(value, o.DrawOptions);
-        else if (arg == "--page-mode")
-            ok = (o.PageMode = Choice(value, {{"none", 0}, {"outlines", 1}, {"thumbs", 2}, {"fullscreen", 3}})) >= 0;
-        else if (arg == "--title")
-            o.Texts.emplace_back(5, value);
-        else if (arg == "--author")
-            o.Texts.emplace_back(1, value);
-        else if (arg == "--subject")
-            o.Texts.emplace_back(6, value);
-        else if (arg == "--keywords")
-            o.Texts.emplace_back(7, value);
-        else if (arg == "--producer")
-            o.Texts.emplace_back(4, value);
-        else if (arg == "--created")
-            o.Texts.emplace_back(2, value);
-        else if (arg == "--modified")
-            o.Texts.emplace_back(3, value);
-        else if (arg == "--info")
-            ok = value.find('=') != std::string::npos && (AddInfoLine(value, o), true);
-        else if (arg == "--user-password" || arg == "--owner-password")
-        {
-            (arg == "--user-password" ? o.UserPassword : o.OwnerPassword) = value;
-            o.SecurityFlags |= 0x01;
-        }
-        else if (arg == "--user-password-file" || arg == "--owner-password-file")
-        {
-            if (!ReadPasswordFile(value, arg == "--user-password-file" ? o.UserPassword : o.OwnerPassword))
-            {
-                std::cerr << "quovpdf: cannot read " << value << "\n";
-                return 1;
-            }
-            o.SecurityFlags |= 0x01;
-        }
-        else if (arg == "--key-length")
-        {
-            ok = (o.KeyLength = Choice(value, {{"40", 0}, {"128", 1}})) >= 0;
-            o.SecurityFlags |= 0x01;
-        }
-        else if (arg == "--allow")
-        {
-            const int flags = ParsePermissions(value);
-            ok = flags >= 0;
-            o.SecurityFlags |= 0x01 | (flags > 0 ? flags : 0);
-        }
-        else if (arg == "--info-file")
-        {
-            std::ifstream in(value);
-            if (!in)
-            {
-                std::cerr << "quovpdf: cannot read " << value << "\n";
-                return 1;
-            }
-            std::string line;
-            while (std::getline(in, line))
-            {
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                if (!line.empty() && line[0] != '#')
-                    AddInfoLine(line, o);
-            }
-        }
-        else
+        if (!option)
         {
             std::cerr << "quovpdf: unknown option " << arg << " (see --help)\n";
             return 2;
         }
-        if (!ok)
+        switch (option->Apply(value, o))
         {
+        case kApplied: break;
+        case kUnreadable: std::cerr << "quovpdf: cannot read " << value << "\n"; return 1;
+        case kInvalid:
             std::cerr << "quovpdf: invalid value for " << arg << ": " << value << " (see --help)\n";
             return 2;
         }
@@ -309,12 +370,30 @@ int ParseArguments(int argc, char** argv, TOptions& o)
         std::cerr << "quovpdf: no output file given (-o FILE, see --help)\n";
         return 2;
     }
-    if (noInfo)
+    if (o.NoInfo)
     {
         o.Texts.clear();
         o.OtherInfo.clear();
     }
     return 0;
+}
+
+// Hands the settings to the engine.
+void SetProperties(TOruEngineHandle* h, const TOptions& o)
+{
+    for (const auto& text : o.Texts)
+        ORUPDF_SetSProp(h, text.first, text.second.c_str());
+    if (!o.OtherInfo.empty())
+        ORUPDF_SetSProp(h, ORUPDF_SPROP_OTHERINFO, o.OtherInfo.c_str());
+    ORUPDF_SetIProp(h, ORUPDF_IPROP_COMPRESSION, o.Compression);
+    ORUPDF_SetIProp(h, ORUPDF_IPROP_ARMOUR, o.Armour);
+    ORUPDF_SetIProp(h, ORUPDF_IPROP_PAGEMODE, o.PageMode);
+    ORUPDF_SetIProp(h, ORUPDF_IPROP_SECURITY, o.SecurityFlags);
+    ORUPDF_SetIProp(h, ORUPDF_IPROP_KEYLENGTH, o.KeyLength);
+    ORUPDF_SetSProp(h, ORUPDF_SPROP_OWNERPASSWORD, o.OwnerPassword.c_str());
+    ORUPDF_SetSProp(h, ORUPDF_SPROP_USERPASSWORD, o.UserPassword.c_str());
+    ORUPDF_SetIProp(h, ORUPDF_IPROP_DRAWOPTIONS, o.DrawOptions);
+    ORUPDF_SetIProp(h, ORUPDF_IPROP_AUTOLINKS, o.Links ? 1 : 0);
 }
 
 void ORUPDF_CALL OnMessage(void*, int32_t kind, int32_t value, void* data)
@@ -343,19 +422,7 @@ int main(int argc, char** argv)
     TOruEngineHandle* h = ORUPDF_Initialize(0, 0, 0, 2, &OnMessage, nullptr);
     if (!h)
         return 1;
-    for (const auto& text : o.Texts)
-        ORUPDF_SetSProp(h, text.first, text.second.c_str());
-    if (!o.OtherInfo.empty())
-        ORUPDF_SetSProp(h, 16, o.OtherInfo.c_str());
-    ORUPDF_SetIProp(h, 2, o.Compression);
-    ORUPDF_SetIProp(h, 1, o.Armour);
-    ORUPDF_SetIProp(h, 3, o.PageMode);
-    ORUPDF_SetIProp(h, 7, o.SecurityFlags);
-    ORUPDF_SetIProp(h, 15, o.KeyLength);
-    ORUPDF_SetSProp(h, 10, o.OwnerPassword.c_str());
-    ORUPDF_SetSProp(h, 11, o.UserPassword.c_str());
-    ORUPDF_SetIProp(h, 26, o.DrawOptions);
-    ORUPDF_SetIProp(h, 27, o.Links ? 1 : 0);
+    SetProperties(h, o);
 
     const bool toStdout = o.Output == "-";
     std::string name = toStdout ? std::string() : o.Output;
@@ -381,11 +448,11 @@ int main(int argc, char** argv)
             ORUPDF_Finalize(h);
             return 1;
         }
-        const int32_t result = ORUPDF_Action(h, 4544, static_cast<int32_t>(metafile), nullptr);
+        const int32_t result = ORUPDF_Action(h, ORUPDF_METAFILE, static_cast<int32_t>(metafile), nullptr);
         ORUPDF_DeleteEnhMetaFile(metafile);
         if (result == ORUPDF_ACTION_ERROR)
             return Fail(h);
-        if (!damaged && ORUPDF_Action(h, 4555, 0, nullptr) == 1)
+        if (!damaged && ORUPDF_Action(h, ORUPDF_METAFILEERROR, 0, nullptr) == 1)
         {
             damaged = true;             // the flag stays set for the rest of the document
             std::cerr << "quovpdf: " << input << ": a damaged record ended its playback early\n";

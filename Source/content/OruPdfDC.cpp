@@ -223,7 +223,7 @@ void TOruGenericPSDevice::WriteTransform()
         {
             const ld det = static_cast<ld>(old.a) * old.d - static_cast<ld>(old.b) * old.c;
             const double values[6] = {n.a, n.b, n.c, n.d, n.e, n.f};
-            if ((FDrawOptions & 0x0040) != 0 || (det > -1e-12L && det < 1e-12L))
+            if ((FDrawOptions & doResetMatrix) != 0 || (det > -1e-12L && det < 1e-12L))
             {
                 // Back to the page's base coordinates at the same nesting depth.
                 const size_t depth = WrittenStateDepth();
@@ -411,7 +411,7 @@ void TOruGenericPSDevice::PaintPendingByMode()
         return;
     const TOruDCState& s = DC();
     const uint8_t mode = FPendingPaint;
-    WritePaintOperator((mode == 1 || mode == 3) && s.FPenStyle != 5, (mode == 2 || mode == 3) && s.FBrushStyle != 1,
+    WritePaintOperator((mode == 1 || mode == 3) && s.FPenStyle != psNull, (mode == 2 || mode == 3) && s.FBrushStyle != bsNull,
                        mode == 4);
 }
 
@@ -449,16 +449,16 @@ void TOruGenericPSDevice::WriteEnclosingRect()
 void TOruGenericPSDevice::WritePaintOperator(bool stroke, bool fill, bool clip)
 {
     const TOruDCState& s = DC();
-    if (fill && (FDrawOptions & 0x0002))
+    if (fill && (FDrawOptions & doNoFills))
     {
         fill = false;
         stroke = true;
     }
-    if (fill && (FDrawOptions & 0x0004) && (s.FBrushColor & 0xFFFFFF) == 0xFFFFFF && (s.FBrushColor >> 24) == 0)
+    if (fill && (FDrawOptions & doSkipWhite) && (s.FBrushColor & 0xFFFFFF) == 0xFFFFFF && (s.FBrushColor >> 24) == 0)
         fill = false;
-    if (fill && s.FBrushStyle == 1)
+    if (fill && s.FBrushStyle == bsNull)
         fill = false;
-    if (stroke && s.FPenStyle == 5)
+    if (stroke && s.FPenStyle == psNull)
         stroke = false;
     if (!FStateWritten)
         WriteGraphicsState(stroke, fill, FBuffer.get());
@@ -549,7 +549,7 @@ void TOruGenericPSDevice::WriteClipRect(int32_t left, int32_t top, int32_t right
 void TOruGenericPSDevice::SelectClipRects(int32_t mode, int32_t left, int32_t top, int32_t right, int32_t bottom,
                                           int32_t count, const TOruRect* rects)
 {
-    if (!(FDrawOptions & 0x0020) || mode <= 0)
+    if (!(FDrawOptions & doMetafileClip) || mode <= 0)
         return;
     BeginGraphics();
     FDCStack.GetMatrix();

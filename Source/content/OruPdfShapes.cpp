@@ -242,7 +242,7 @@ void TOruGenericPSDevice::Rectangle(int32_t left, int32_t top, int32_t right, in
 
 void TOruGenericPSDevice::FillRectColor(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color)
 {
-    if (color == 0xFFFFFF && (FDrawOptions & 0x0004))
+    if (color == 0xFFFFFF && (FDrawOptions & doSkipWhite))
         return;
     BeginGraphics();
     DrawThumbnailRect(x, y, width, height, color);
@@ -286,7 +286,7 @@ void TOruGenericPSDevice::PatBlt(int32_t x, int32_t y, int32_t width, int32_t he
     }
     else if (rop == kPatCopy)
     {
-        if (FDrawOptions & 0x0001)
+        if (FDrawOptions & doNoPatCopy)
             return;
         color = DC().FBrushColor;
     }
@@ -315,7 +315,7 @@ void TOruGenericPSDevice::StretchDIBits(int32_t xDest, int32_t yDest, int32_t cx
     draw.Y = static_cast<float>(DC().FYAxisUp ? -static_cast<double>(yDest) : yDest);
     draw.Width = static_cast<float>(cxDest);
     draw.Height = static_cast<float>(cyDest);
-    draw.Crop = (FDrawOptions & 0x0100) == 0;
+    draw.Crop = (FDrawOptions & doNoBitmapCrop) == 0;
     draw.Bits = bits;
     draw.Header = bitmapInfo;
     if (bitmapInfo.Size() > 40)

@@ -71,7 +71,7 @@ void TOruGenericPSDevice::TextOutBaselineDx(int32_t x, int32_t y, const char* te
     const TOruScopeExit restore([&]() noexcept { DC().FTextAlignFlags = saved; });
     DC().FTextAlignFlags = taBaseline;
     const TOruRect none;
-    ExtTextOut(x, y, DC().FBkOpaque ? 2 : 0, rect ? rect : &none, nullptr, text, count, dx);
+    ExtTextOut(x, y, DC().FBkOpaque ? uint32_t{etoOpaque} : 0u, rect ? rect : &none, nullptr, text, count, dx);
 }
 
 void TOruGenericPSDevice::BeginText(int32_t& x, int32_t& y)
@@ -117,7 +117,7 @@ void TOruGenericPSDevice::DrawDecoration(int32_t x0, int32_t y0, const TOruPoint
     if (FMode == cmText)
         FBuffer->WriteText(" ET ");
     FBuffer->WriteText(" q ");
-    if (DC().FPenStyle != 0)
+    if (DC().FPenStyle != psSolid)
         FBuffer->WriteText("[] 0 d ");
     FBuffer->WriteColor(DC().FTextColor, "RG ");
     FBuffer->WriteScaledFloat(size / 12.0);
@@ -211,8 +211,8 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
     // 1. Options.
     const uint32_t bk = dc.FBkColor;
     const bool plainBackground = bk == 0xFFFFFF || bk == 0xFF000000;
-    const bool opaque = (options & 2) != 0 && !((FDrawOptions & 0x0004) != 0 && plainBackground);
-    const bool clipped = (options & 4) != 0 && (FDrawOptions & 0x0010) == 0 && (dc.FTextAlignFlags & taRight) == 0;
+    const bool opaque = (options & etoOpaque) != 0 && !((FDrawOptions & doSkipWhite) != 0 && plainBackground);
+    const bool clipped = (options & etoClipped) != 0 && (FDrawOptions & doNoTextClip) == 0 && (dc.FTextAlignFlags & taRight) == 0;
     const TOruRect given = rect ? *rect : TOruRect();
 
     // 2. Nothing to show: only the background.
@@ -275,7 +275,7 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
     // 6. Flags.
     const uint8_t charset = dc.FLogFont.CharSet;
     const bool cjk = IsCJKCharset(charset);
-    bool glyphPlacement = FLatinRun || (FDrawOptions & 0x0008) != 0 || charset == 2 || charset == 161;
+    bool glyphPlacement = FLatinRun || (FDrawOptions & doGlyphPlacement) != 0 || charset == 2 || charset == 161;
     bool singleGlyphs = glyphPlacement;
 
     // 7. Hebrew and Arabic are shown in display order; the advances follow their characters.
@@ -491,7 +491,7 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
     // 22. Fit the measured width to the given one with word and character spacing.
     dc.FCharSpacing = 0;
     dc.FWordSpacing = 0;
-    if (!(dc.FHorzScale != 0 || count < 2 || a == w || glyphPlacement || (FDrawOptions & 0x0080) != 0))
+    if (!(dc.FHorzScale != 0 || count < 2 || a == w || glyphPlacement || (FDrawOptions & doNoTextFit) != 0))
     {
         // Spacings are in text space units. Along x one is the coordinate divisor times FAspect
         // logical units; font measures (the space, the size) are already in those units.

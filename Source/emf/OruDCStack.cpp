@@ -118,8 +118,8 @@ void TOruDCStack::ComputeMatrix(TOruDCState& s)
             window.y = RoundEven(47504 / 10.0);
         }
         const uint16_t options = FDevice.FDrawOptions;
-        const bool small = (window.x <= 30000 && window.y <= 30000) || (options & 0x0800) != 0;
-        FDevice.FCoordPrecision = small && (options & 0x0400) == 0 ? 1 : 4;
+        const bool small = (window.x <= 30000 && window.y <= 30000) || (options & doFineCoords) != 0;
+        FDevice.FCoordPrecision = small && (options & doCoarseCoords) == 0 ? 1 : 4;
         // Until a viewport extent record is played the viewport keeps the extent GDI gives it when
         // leaving MM_TEXT, one device unit: producers that set only a window extent of (1, 1) mean
         // one logical unit per device unit.

@@ -48,6 +48,24 @@ enum : uint8_t
     taUpdateCP = 0x20,
 };
 
+// Options of a text output record.
+enum : uint32_t
+{
+    etoOpaque = 0x0002,
+    etoClipped = 0x0004,
+    etoPdy = 0x2000,                    // the advances come in x, y pairs
+};
+
+// Pen and brush styles as the state keeps them (the low byte of the record's style).
+enum : uint8_t
+{
+    psSolid = 0,
+    psNull = 5,
+    bsSolid = 0,
+    bsNull = 1,
+    bsHatched = 2,
+};
+
 // One complete device-context state; saved by copying.
 struct TOruDCState
 {

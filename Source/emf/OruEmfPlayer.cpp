@@ -340,7 +340,7 @@ void TOruEmfPlayback::PlayExtSelectClipRgn(TOruByteReader& r)
         return;
     const uint32_t regionSize = r.U32LE();
     const int32_t mode = r.I32LE();
-    if (!(FDevice.FDrawOptions & 0x0020))
+    if (!(FDevice.FDrawOptions & doMetafileClip))
         return;
     if (regionSize > r.Remaining())
         return;
@@ -411,8 +411,7 @@ void TOruEmfPlayback::PlayText(uint32_t type, TOruByteReader& r)
     else
         ansiText.assign(reinterpret_cast<const char*>(text.Current()), count);
     // With ETO_PDY the array holds a horizontal and a vertical advance for every character.
-    constexpr uint32_t kEtoPdy = 0x2000;
-    const bool pairs = (options & kEtoPdy) != 0;
+    const bool pairs = (options & etoPdy) != 0;
     std::vector<int32_t> dx, dy;
     if (dxOffset != 0 && dxOffset <= recordSize)
     {
@@ -512,7 +511,7 @@ void TOruEmfPlayback::PlayBlt(TOruByteReader& r, bool stretch)
     try
     {
         // The recorded bitmap is the source area: all of it goes to the destination.
-        FDevice.StretchDIBits(x, y, cx, cy, 0, 0, width, height, bits, bmi, 777, rop);
+        FDevice.StretchDIBits(x, y, cx, cy, 0, 0, width, height, bits, bmi, kDibBlitUsage, rop);
     }
     catch (const TOruError&)            // a bitmap that cannot be drawn does not end the page
     {
@@ -608,7 +607,7 @@ void TOruEmfPlayback::Play(uint32_t type, TOruByteReader r)
     }
     case EMR_INTERSECTCLIPRECT:
     {
-        if (!r.Has(16) || !(d.FDrawOptions & 0x0020))
+        if (!r.Has(16) || !(d.FDrawOptions & doMetafileClip))
             return;
         const int32_t l = r.I32LE(), t = r.I32LE(), rt = r.I32LE(), b = r.I32LE();
         LookAhead();
@@ -915,7 +914,7 @@ bool TOruGenericDevice::PlayMetafile(const uint8_t* data, size_t size, int32_t l
         k.FRefUnitsY = k.FUnitsY;
         long double w = std::fabs(static_cast<long double>(frame.Right) - frame.Left);
         long double hgt = std::fabs(static_cast<long double>(frame.Bottom) - frame.Top);
-        if (FDrawOptions & 0x4000)
+        if (FDrawOptions & doNoFrameFit)
             w = hgt = 0;
         const int32_t frameLeft = RoundL(frame.Left / 2540.0L * k.FUnitsX);
         const int32_t frameRight = RoundL(frame.Right / 2540.0L * k.FUnitsX);

@@ -61,7 +61,7 @@ class TOruDvBrush : public TOruBasicGDIObject
 public:
     std::string Describe() const override;
 
-    uint8_t FStyle = 0;                 // 0 solid, 1 null, 2 hatched ...
+    uint8_t FStyle = 0;                 // bsSolid, bsNull, bsHatched ...
     uint32_t FColor = 0;
     int32_t FHatch = 0;
 
@@ -75,7 +75,7 @@ public:
     std::string Describe() const override;
 
     int32_t FWidth = 0;
-    uint8_t FStyle = 0;                 // low byte of the pen style: 0 solid ... 5 null ...
+    uint8_t FStyle = 0;                 // low byte of the pen style: psSolid ... psNull ...
     uint32_t FColor = 0;
     int32_t FCap = 0;                   // 0 flat ends, 1 round
 

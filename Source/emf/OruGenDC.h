@@ -27,7 +27,33 @@ struct TOruBitmapDraw
     TOruByteReader Header;              // BITMAPINFOHEADER and what follows it
     TOruByteReader ColorTable;          // the bytes after the 40-byte header
     uint32_t Rop = 0;
-    uint32_t Usage = 0;                 // 1 (DIB_PAL_COLORS): the table holds 16-bit indices into the palette
+    uint32_t Usage = 0;                 // kDibPalColors: the table holds 16-bit indices into the palette
+};
+
+// Colour-table usage of a bitmap record.
+enum TOruDibUsage : uint32_t
+{
+    kDibRgbColors = 0,
+    kDibPalColors = 1,
+    kDibBlitUsage = 777,                // blit records: neither kind, the bitmap's own table as it is
+};
+
+// Bits of the drawing option word (integer property 26).
+enum TOruDrawOption : uint16_t
+{
+    doNoPatCopy = 0x0001,               // PATCOPY pattern fills are not drawn
+    doNoFills = 0x0002,                 // fills become strokes
+    doSkipWhite = 0x0004,               // white fills and backgrounds are skipped
+    doGlyphPlacement = 0x0008,          // text always places each glyph
+    doNoTextClip = 0x0010,              // text clipping rectangles are ignored
+    doMetafileClip = 0x0020,            // the metafile's clip records are applied
+    doResetMatrix = 0x0040,             // matrix changes return to the page's base system
+    doNoTextFit = 0x0080,               // text is never fitted by spacing
+    doNoBitmapCrop = 0x0100,            // bitmaps are not cut to their source rectangle
+    doPdf13 = 0x0200,                   // PDF 1.3 features: colour-key masks
+    doCoarseCoords = 0x0400,            // coordinate divisor 4
+    doFineCoords = 0x0800,              // coordinate divisor 1
+    doNoFrameFit = 0x4000,              // the metafile frame is not fitted into the target
 };
 
 enum TOruPathKind : uint8_t { pkNone = 0, pkPolyPolyline = 1, pkMetafile = 3 };
@@ -157,7 +183,7 @@ public:
     int32_t FPathDepth = 0;
     int32_t FYReference = 0;
     int32_t FPageHeightPts = 0;
-    uint16_t FDrawOptions = 0;          // integer property 26
+    uint16_t FDrawOptions = 0;          // integer property 26, TOruDrawOption bits
     int32_t FCoordPrecision = 1;
     bool FPathPending = false;
     bool FStateWritten = false;

@@ -92,7 +92,7 @@ std::unique_ptr<TOruPDFStream> TOruPDFDevice::ImageFromDIB(const TOruDibHeader& 
 {
     droppedRows = 0;
     const std::string name = "orut" + IntToStr(static_cast<int64_t>(FResources->FXObjects.size()) + 1);
-    const bool masks = (FDrawOptions & 0x0200) != 0;
+    const bool masks = (FDrawOptions & doPdf13) != 0;
     TOruImageData data;
     if (header.BitCount == 1)
     {
@@ -100,7 +100,7 @@ std::unique_ptr<TOruPDFStream> TOruPDFDevice::ImageFromDIB(const TOruDibHeader& 
         // After the inversion 1 is white. A bitmap painted with OR leaves its black
         // pixels transparent; every other case lets the white through.
         std::string mask;
-        if (masks && (FMaskBitmap || (FDrawOptions & 0x0004) != 0))
+        if (masks && (FMaskBitmap || (FDrawOptions & doSkipWhite) != 0))
             mask = rop == kRopSrcPaint ? "/Mask [0 0]" : "/Mask [1 1]";
         if (!ImageFromMonoDib(header, bits, invert, name, mask, data))
             return nullptr;
@@ -139,7 +139,6 @@ std::vector<TOruRgb> TOruPDFDevice::BitmapColors(const TOruBitmapDraw& b, const 
         const uint32_t e = palette->FEntries[index < paletteCount ? index : 0];    // red in the low byte
         return TOruRgb{static_cast<uint8_t>(e), static_cast<uint8_t>(e >> 8), static_cast<uint8_t>(e >> 16)};
     };
-    constexpr uint32_t kDibPalColors = 1;
     std::vector<TOruRgb> colors;
     if (b.Usage == kDibPalColors)
     {
@@ -257,7 +256,7 @@ std::unique_ptr<TOruPDFStream> TOruPDFDevice::ImageFromBitmapHandle(const TOruBi
             return nullptr;
         }
         std::string mask;
-        if ((FDrawOptions & 0x0200) != 0 && (FDrawOptions & 0x0004) != 0)
+        if ((FDrawOptions & doPdf13) != 0 && (FDrawOptions & doSkipWhite) != 0)
             mask = "/Mask [1 1]";
         if (!ImageFromMonoDib(rows.Header, rows.Rows, false, name, mask, data))
             return nullptr;

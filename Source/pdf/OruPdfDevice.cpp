@@ -160,7 +160,7 @@ void TOruPDFDevice::WriteHeader()
     {
         if (FForcePdf14 || ((FSecurityFlags & 0x01) != 0 && FKeyLength == 1))
             WriteLine("%PDF-1.4");
-        else if ((FDrawOptions & 0x0200) != 0)
+        else if ((FDrawOptions & doPdf13) != 0)
             WriteLine("%PDF-1.3");
         else
             WriteLine("%PDF-1.2");

@@ -140,7 +140,7 @@ public:
 
     // Settings of the host (property setters).
     uint8_t FAsciiArmour = 0;                   // 1 ASCII85, 2 ASCIIHex
-    uint8_t FCompression = 0;                   // 0 none, 2 RunLength, 3 Flate level 1, other Flate level 9
+    uint8_t FCompression = 0;                   // ORUPDF_COMPRESS_: 0 none, 2 RunLength, 3 Flate level 1, other Flate level 9
     uint8_t FPageMode = 0;
     uint8_t FFontEmbedding = 0;                 // integer property 4
     bool FNoJpegPassThrough = false;

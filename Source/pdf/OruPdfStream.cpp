@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include "Quov200A.h"
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
 #include "common/OruText.h"
@@ -35,10 +36,10 @@ void TOruPDFStream::AddCcittFilter(bool encode)
     FFilters.insert(0, "/CCITTFaxDecode");
 }
 
-void TOruPDFStream::FlateEncode(int32_t level)
+void TOruPDFStream::FlateEncode(TOruFlateLevel level)
 {
     static const int kZlibLevels[] = {0, 1, Z_DEFAULT_COMPRESSION, 9};
-    const int zlibLevel = kZlibLevels[level < 0 ? 0 : level > 3 ? 3 : level];
+    const int zlibLevel = kZlibLevels[static_cast<int>(level)];
     std::string packed;
     if (FlateCompress(FData, zlibLevel, packed))
     {
@@ -109,12 +110,12 @@ void TOruPDFStream::WriteStream()
     {
         if (!FHasImageFilter && ((!FCompressed && device.FCompression != 0) || FForceCompress))
         {
-            if (device.FCompression == 3)
-                FlateEncode(1);
-            else if (device.FCompression == 2)
+            if (device.FCompression == ORUPDF_COMPRESS_FAST)
+                FlateEncode(TOruFlateLevel::Fastest);
+            else if (device.FCompression == ORUPDF_COMPRESS_RUNLENGTH)
                 RunLengthEncode();
             else
-                FlateEncode(3);
+                FlateEncode(TOruFlateLevel::Best);
         }
         if (device.FAsciiArmour == 1)
             Ascii85Encode();

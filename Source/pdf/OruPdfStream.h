@@ -6,6 +6,9 @@
 
 #include "pdf/OruPdfObjects.h"
 
+// zlib effort of FlateEncode.
+enum class TOruFlateLevel { Store, Fastest, Default, Best };
+
 class TOruPDFStream : public TOruCustomPDFType
 {
 public:
@@ -19,7 +22,7 @@ public:
     void AppendText(std::string_view text) { FData.append(text.data(), text.size()); }
     void AddDctFilter(bool encode);
     void AddCcittFilter(bool encode);
-    void FlateEncode(int32_t level);            // 0 to 3: zlib levels 0, 1, default, 9
+    void FlateEncode(TOruFlateLevel level);
     void RunLengthEncode();
     void Ascii85Encode();
     void AsciiHexEncode();
