@@ -10,6 +10,8 @@
 
 enum TOruContentMode : uint8_t { cmIdle, cmText, cmGraphics };
 
+struct TOruTextRun;
+
 class TOruGenericPSDevice : public TOruGenericDevice
 {
 public:
@@ -125,6 +127,18 @@ private:
     void DrawDecoration(int32_t x0, int32_t y0, const TOruPoint& p1, const TOruPoint& p2, float size);
     bool DrawCJKRuns(int32_t x, int32_t y, uint32_t options, const TOruRect* rect, const char16_t* text,
                      int32_t count, const int32_t* dx);
+    // The steps of ExtTextOut, in order.
+    void ReorderForDisplay(TOruTextRun& t);
+    void SizeFont(TOruTextRun& t);
+    void MeasureText(TOruTextRun& t);
+    void AlignText(TOruTextRun& t);
+    void WriteTextBackground(TOruTextRun& t, uint32_t bk);
+    void FitBySpacing(TOruTextRun& t);
+    bool AddTextLink(const TOruTextRun& t);
+    float SubstituteWingdingsBullet(TOruTextRun& t);
+    void ShowGlyphs(TOruTextRun& t, const TOruMatrix& m, bool placedByMatrix);
+    void DrawTextDecorations(TOruTextRun& t);
+    void RestoreAfterText(TOruTextRun& t) noexcept;
     void WriteDashPattern(long double hairline);
     long double LineWidth() const;
     long double UnitScaleInverse();

@@ -199,6 +199,122 @@ bool TOruGenericPSDevice::DrawCJKRuns(int32_t x, int32_t y, uint32_t options, co
     return true;
 }
 
+// The working values of one text output call, from the options to the decoration lines.
+struct TOruTextRun
+{
+    TOruTextRun(TOruDCState& dc, int32_t x, int32_t y, const char16_t* wide, int32_t count)
+        : Dc(dc), X(x), Y(y), Wide(wide), Count(count)
+    {
+    }
+
+    TOruDCState& Dc;
+    int32_t X, Y;
+    const char16_t* Wide;
+    int32_t Count;
+    TOruRect Given;                     // the record's rectangle
+    bool Opaque = false, Clipped = false;
+    uint8_t ScriptCharset = 0;          // a code page the letters need, set for the call
+    bool Wingdings = false;             // the Wingdings bullet was drawn in Arial
+    int32_t ClipLevel = 0;
+    bool Cjk = false, GlyphPlacement = false, SingleGlyphs = false;
+    std::u16string Display;             // Hebrew and Arabic in display order
+    std::vector<int32_t> Advances;
+    const int32_t* Widths = nullptr;    // the advances, or null
+    std::string Bytes;                  // the text in the font's codes
+    float Size = 0;
+    int32_t Ascent = 0, Height = 0;
+    int32_t Measured = 0;               // characters that count for the width
+    int32_t A = 0;                      // the advance width, or the measured one without advances
+    int32_t W = 0;                      // the measured width
+    int32_t X0 = 0;                     // alignment offset along the baseline
+    TOruRect Cell;
+    int32_t B = 0;                      // baseline offset
+    bool YUp = false;
+    TOruPoint Under1, Under2, Strike1, Strike2;
+    int32_t RefX = 0, RefY = 0;         // the reference point before the text object moved it
+};
+
+namespace
+{
+// Cyrillic or Greek text in an ANSI font is shown in the code page that holds its letters
+// (Greek from U+0386 to U+03CE, the letters of code page 1253), not blanked by code page 1252.
+uint8_t ScriptCharset(const char16_t* text, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (text[i] >= 1026 && text[i] <= 1103)
+            return 204;
+        if (text[i] >= 0x0386 && text[i] <= 0x03CE)
+            return 161;
+    }
+    return 0;
+}
+
+// The cell of the text when the record gives no rectangle: the advance width along the
+// baseline, the font height across it.
+TOruRect TextCell(const TOruTextRun& t)
+{
+    TOruRect cell = t.Given;
+    if (std::abs(static_cast<int64_t>(t.Given.Right) - t.Given.Left) > 1 ||
+        std::abs(static_cast<int64_t>(t.Given.Bottom) - t.Given.Top) > 1)
+        return cell;
+    cell.Left = t.X;
+    cell.Right = t.X + t.A;
+    const uint8_t align = t.Dc.FTextAlignFlags;
+    if (align & taBaseline)
+    {
+        cell.Top = t.Y - MulDiv(t.Height, 4, 5);
+        cell.Bottom = t.Y + MulDiv(t.Height, 1, 5);
+    }
+    else if (align & taBottom)
+    {
+        cell.Top = t.Y - t.Height;
+        cell.Bottom = t.Y;
+    }
+    else
+    {
+        cell.Top = t.Y;
+        cell.Bottom = t.Y + t.Height;
+    }
+    return cell;
+}
+
+// Underline and strike-out relative to (x, y), along the text rotation.
+void PlaceDecorations(TOruTextRun& t, const TOruMatrix& r)
+{
+    const int32_t b = t.B, x0 = t.X0, a = t.A, ascent = t.Ascent, height = t.Height;
+    ld g = b + 1;
+    ld factor = 1.12L;
+    if (t.YUp || r.d < 0)
+    {
+        g = -b;
+        factor = 1.2L;
+    }
+    t.Under1 = {RoundEven(static_cast<double>(x0 * static_cast<ld>(r.a) - b * static_cast<ld>(r.c) * 1.12L)),
+                RoundEven(static_cast<double>(g * r.d * factor - x0 * static_cast<ld>(r.b)))};
+    t.Under2 = {RoundEven(static_cast<double>((static_cast<ld>(x0) + a) * r.a - b * static_cast<ld>(r.c) * 1.12L)),
+                RoundEven(static_cast<double>(g * r.d * factor - (static_cast<ld>(x0) + a) * r.b))};
+    if (t.YUp)
+    {
+        t.Under1.y = -t.Under1.y;
+        t.Under2.y = -t.Under2.y;
+    }
+    ld e;
+    if (t.Dc.FTextAlignFlags & taBaseline)
+        e = -(ascent / 2);
+    else if (t.Dc.FTextAlignFlags & taBottom)
+        e = ascent - height - ascent / 2;
+    else
+        e = t.Dc.FXForm.eM22 < 0 ? -(ascent / 2) : ascent / 2;
+    const ld h = (t.YUp || r.d < 0) ? -1.2L * e : e;
+    t.Strike1 = {RoundEven(static_cast<double>(x0 * static_cast<ld>(r.a) - e * r.c)),
+                 RoundEven(static_cast<double>(h * r.d - x0 * static_cast<ld>(r.b)))};
+    t.Strike2 = {RoundEven(static_cast<double>((static_cast<ld>(x0) + a) * r.a - e * r.c)),
+                 RoundEven(static_cast<double>(h * r.d - (static_cast<ld>(x0) + a) * r.b))};
+}
+
+}
+
 void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, const TOruRect* rect,
                                      const char16_t* wideText, const char* ansiText, int32_t count, const int32_t* dx)
 {
@@ -206,257 +322,214 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
         return;
     if (wideText && count == 1 && wideText[0] < 32)
         return;
-    TOruDCState& dc = DC();
-
-    // 1. Options.
+    TOruTextRun t(DC(), x, y, wideText, count);
+    TOruDCState& dc = t.Dc;
     const uint32_t bk = dc.FBkColor;
     const bool plainBackground = bk == 0xFFFFFF || bk == 0xFF000000;
-    const bool opaque = (options & etoOpaque) != 0 && !((FDrawOptions & doSkipWhite) != 0 && plainBackground);
-    const bool clipped = (options & etoClipped) != 0 && (FDrawOptions & doNoTextClip) == 0 && (dc.FTextAlignFlags & taRight) == 0;
-    const TOruRect given = rect ? *rect : TOruRect();
-
-    // 2. Nothing to show: only the background.
+    t.Opaque = (options & etoOpaque) != 0 && !((FDrawOptions & doSkipWhite) != 0 && plainBackground);
+    t.Clipped = (options & etoClipped) != 0 && (FDrawOptions & doNoTextClip) == 0 && (dc.FTextAlignFlags & taRight) == 0;
+    t.Given = rect ? *rect : TOruRect();
     if (count == 0)
     {
-        if (opaque && given.Right != given.Left)
-            FillRectColor(given.Left, given.Top, given.Right - given.Left, given.Bottom - given.Top, bk);
+        // Nothing to show: only the background.
+        if (t.Opaque && t.Given.Right != t.Given.Left)
+            FillRectColor(t.Given.Left, t.Given.Top, t.Given.Right - t.Given.Left, t.Given.Bottom - t.Given.Top, bk);
         return;
     }
-    // 3. Update position.
     if (dc.FTextAlignFlags & taUpdateCP)
     {
-        x = FCurrentX;
-        y = FCurrentY;
+        t.X = FCurrentX;
+        t.Y = FCurrentY;
     }
-    // 4. Cyrillic or Greek text in an ANSI font is shown in the code page that holds its letters
-    // (Greek from U+0386 to U+03CE, the letters of code page 1253), not blanked by code page 1252.
-    uint8_t scriptCharset = 0;
     if (wideText && dc.FLogFont.CharSet == 0)
-        for (int32_t i = 0; i < count && scriptCharset == 0; ++i)
-        {
-            if (wideText[i] >= 1026 && wideText[i] <= 1103)
-                scriptCharset = 204;
-            else if (wideText[i] >= 0x0386 && wideText[i] <= 0x03CE)
-                scriptCharset = 161;
-        }
-    const bool otherScript = scriptCharset != 0;
-    bool wingdings = false;
-    int32_t clipLevel = 0;
+        t.ScriptCharset = ScriptCharset(wideText, count);
     // Put clip level, face and character set back however the call ends.
-    const TOruScopeExit restore([&]() noexcept {
-        try
-        {
-            if (clipLevel)
-            {
-                EndText();
-                FBuffer->WriteText("Q ");
-                PopWrittenState();
-            }
-        }
-        catch (const TOruError&)
-        {
-            // The content is being abandoned with the error that brought us here.
-        }
-        if (wingdings)
-        {
-            SetFace(DC(), "wingdings");
-            DC().FLogFont.CharSet = 2;
-            WrittenState().FTextDirty = true;
-        }
-        if (otherScript)
-            DC().FLogFont.CharSet = 0;
-    });
-    if (otherScript)
-        dc.FLogFont.CharSet = scriptCharset;
+    const TOruScopeExit restore([&]() noexcept { RestoreAfterText(t); });
+    if (t.ScriptCharset != 0)
+        dc.FLogFont.CharSet = t.ScriptCharset;
 
-    // 5. The font resource comes first: everything below measures with it.
+    // The font resource comes first: everything below measures with it.
     SelectTextFont(nullptr, 0);
-
-    // 6. Flags.
     const uint8_t charset = dc.FLogFont.CharSet;
-    const bool cjk = IsCJKCharset(charset);
-    bool glyphPlacement = FLatinRun || (FDrawOptions & doGlyphPlacement) != 0 || charset == 2 || charset == 161;
-    bool singleGlyphs = glyphPlacement;
-
-    // 7. Hebrew and Arabic are shown in display order; the advances follow their characters.
-    std::u16string display;
-    std::vector<int32_t> dxOwned;
+    t.Cjk = IsCJKCharset(charset);
+    t.GlyphPlacement = FLatinRun || (FDrawOptions & doGlyphPlacement) != 0 || charset == 2 || charset == 161;
+    t.SingleGlyphs = t.GlyphPlacement;
     if (dx)
-        dxOwned.assign(dx, dx + count);
+        t.Advances.assign(dx, dx + count);
     if (dx && wideText && (charset == 177 || charset == 178))
-    {
-        std::vector<int32_t> order;
-        if (FPlatform.Bidi.Reorder(std::u16string_view(wideText, static_cast<size_t>(count)), false, display, order) &&
-            display.size() == static_cast<size_t>(count))
-        {
-            OruPermuteToDisplay(order, dxOwned.data(), dxOwned.size());
-            wideText = display.c_str();
-        }
-    }
-    const int32_t* widths = dx ? dxOwned.data() : nullptr;
+        ReorderForDisplay(t);
+    t.Widths = dx ? t.Advances.data() : nullptr;
 
-    // 8. Bytes of the text.
-    std::string bytes;
     if (ansiText)
-        bytes.assign(ansiText, static_cast<size_t>(count));
+        t.Bytes.assign(ansiText, static_cast<size_t>(count));
     else
     {
         if (FSplittingRuns)
-            glyphPlacement = singleGlyphs = true;
-        if (widths && cjk && !FSplittingRuns && DrawCJKRuns(x, y, options, rect, wideText, count, widths))
+            t.GlyphPlacement = t.SingleGlyphs = true;
+        if (t.Widths && t.Cjk && !FSplittingRuns && DrawCJKRuns(t.X, t.Y, options, rect, t.Wide, count, t.Widths))
             return;
-        UnicodeToFontText(wideText, count, bytes);
+        UnicodeToFontText(t.Wide, count, t.Bytes);
     }
-
-    // 9. Font size; a positive height is the cell height.
-    float size = std::fabs(static_cast<float>(dc.FLogFont.Height));
-    int32_t ascent = 0, height = 0;
-    GetFontExtents(size, ascent, height);
-    if (dc.FLogFont.Height > 0)
-        while (height > dc.FLogFont.Height && size > 0.5f)
-        {
-            size -= 0.5f;
-            GetFontExtents(size, ascent, height);
-        }
+    SizeFont(t);
     const TOruMatrix m = FDCStack.GetMatrix();
+    MeasureText(t);
+    AlignText(t);
+    PlaceDecorations(t, FDCStack.GetTextRotation());
+    DrawThumbnailRect(t.X, t.Y, t.A, t.Under1.y - 1, dc.FTextColor);
+    WriteTextBackground(t, bk);
+    // CJK text is drawn condensed.
+    if (t.Cjk)
+        dc.FHorzScale = 0.8f;
 
-    // 10. Horizontal scale from the logical font's width.
-    if (dc.FLogFont.Width == 0 || cjk)
+    t.RefX = t.X;
+    t.RefY = t.Y;
+    BeginText(t.X, t.Y);
+    const bool placedByMatrix = FTextRotated;   // the reference point went into the text matrix
+    dc.FCharSpacing = 0;
+    dc.FWordSpacing = 0;
+    if (!(dc.FHorzScale != 0 || count < 2 || t.A == t.W || t.GlyphPlacement || (FDrawOptions & doNoTextFit) != 0))
+        FitBySpacing(t);
+    if ((FTextLinks & 0x01) != 0 && AddTextLink(t))
+        return;
+    const float showSize = SubstituteWingdingsBullet(t);
+    SelectTextFont(FBuffer.get(), showSize);
+    ShowGlyphs(t, m, placedByMatrix);
+    if (t.Wide && !t.Wingdings)
+        RegisterCharsW(t.Wide, count);
+    else
+        RegisterCharsA(t.Bytes.data(), static_cast<int32_t>(t.Bytes.size()));
+    DrawTextDecorations(t);
+}
+
+void TOruGenericPSDevice::RestoreAfterText(TOruTextRun& t) noexcept
+{
+    try
+    {
+        if (t.ClipLevel)
+        {
+            EndText();
+            FBuffer->WriteText("Q ");
+            PopWrittenState();
+        }
+    }
+    catch (const TOruError&)
+    {
+        // The content is being abandoned with the error that brought us here.
+    }
+    if (t.Wingdings)
+    {
+        SetFace(DC(), "wingdings");
+        DC().FLogFont.CharSet = 2;
+        WrittenState().FTextDirty = true;
+    }
+    if (t.ScriptCharset != 0)
+        DC().FLogFont.CharSet = 0;
+}
+
+// Hebrew and Arabic are shown in display order; the advances follow their characters.
+void TOruGenericPSDevice::ReorderForDisplay(TOruTextRun& t)
+{
+    std::vector<int32_t> order;
+    if (FPlatform.Bidi.Reorder(std::u16string_view(t.Wide, static_cast<size_t>(t.Count)), false, t.Display, order) &&
+        t.Display.size() == static_cast<size_t>(t.Count))
+    {
+        OruPermuteToDisplay(order, t.Advances.data(), t.Advances.size());
+        t.Wide = t.Display.c_str();
+    }
+}
+
+// The font size; a positive height is the cell height.
+void TOruGenericPSDevice::SizeFont(TOruTextRun& t)
+{
+    const int32_t height = t.Dc.FLogFont.Height;
+    t.Size = std::fabs(static_cast<float>(height));
+    GetFontExtents(t.Size, t.Ascent, t.Height);
+    if (height > 0)
+        while (t.Height > height && t.Size > 0.5f)
+        {
+            t.Size -= 0.5f;
+            GetFontExtents(t.Size, t.Ascent, t.Height);
+        }
+}
+
+// The horizontal scale from the logical font's width, and the advance and measured widths;
+// a trailing blank is left out of the width sums.
+void TOruGenericPSDevice::MeasureText(TOruTextRun& t)
+{
+    TOruDCState& dc = t.Dc;
+    if (dc.FLogFont.Width == 0 || t.Cjk)
         dc.FHorzScale = 0;
     else
     {
-        const ld avg = static_cast<ld>(size) * GetFontAvgWidth() / 1000;
+        const ld avg = static_cast<ld>(t.Size) * GetFontAvgWidth() / 1000;
         dc.FHorzScale = avg != 0 ? static_cast<float>(std::fabs(static_cast<ld>(dc.FLogFont.Width)) / avg) : 0;
         if (dc.FHorzScale == 1)
             dc.FHorzScale = 0;
         if (dc.FHorzScale != 0)
-            glyphPlacement = false;
+            t.GlyphPlacement = false;
     }
-
-    // 11. A trailing blank is left out of the width sums.
-    const bool trailingBlank = count > 1 && !bytes.empty() && bytes.back() == ' ';
-    const int32_t measured = trailingBlank ? count - 1 : count;
-    const int32_t measuredBytes = static_cast<int32_t>(bytes.size()) - (trailingBlank ? 1 : 0);
-
-    // 12. Given width.
+    const bool trailingBlank = t.Count > 1 && !t.Bytes.empty() && t.Bytes.back() == ' ';
+    t.Measured = trailingBlank ? t.Count - 1 : t.Count;
+    const int32_t measuredBytes = static_cast<int32_t>(t.Bytes.size()) - (trailingBlank ? 1 : 0);
     int64_t givenWidth = 0;
-    if (widths)
-        for (int32_t i = 0; i < measured; ++i)
-            givenWidth += widths[i];
-    int32_t a = static_cast<int32_t>(givenWidth);
-
-    // 13. Measured width.
-    int32_t w = 0;
-    if ((cjk || glyphPlacement) && a != 0)
-        w = a;
-    else
+    if (t.Widths)
+        for (int32_t i = 0; i < t.Measured; ++i)
+            givenWidth += t.Widths[i];
+    t.A = static_cast<int32_t>(givenWidth);
+    if ((t.Cjk || t.GlyphPlacement) && t.A != 0)
     {
-        ld wl = a;
-        if (!IsStandardFont())
-            wl = wideText ? TextWidthW(wideText, measured, size) : TextWidthA(bytes.data(), measuredBytes, size);
-        if (dc.FHorzScale != 0)
-            wl *= dc.FHorzScale;
-        w = RoundEven(static_cast<double>(FDCStack.FAspect * wl));
-        // Widths are measured at the logical size, so the measured width is already in
-        // logical units, like the advances it stands in for.
-        if (a == 0)
-            a = w;
+        t.W = t.A;
+        return;
     }
+    ld wl = t.A;
+    if (!IsStandardFont())
+        wl = t.Wide ? TextWidthW(t.Wide, t.Measured, t.Size) : TextWidthA(t.Bytes.data(), measuredBytes, t.Size);
+    if (dc.FHorzScale != 0)
+        wl *= dc.FHorzScale;
+    t.W = RoundEven(static_cast<double>(FDCStack.FAspect * wl));
+    // Widths are measured at the logical size, so the measured width is already in
+    // logical units, like the advances it stands in for.
+    if (t.A == 0)
+        t.A = t.W;
+}
 
-    // 14. Alignment along the baseline.
-    int32_t x0 = 0;
+// Alignment along the baseline, the current position, the text cell and the baseline offset.
+void TOruGenericPSDevice::AlignText(TOruTextRun& t)
+{
+    TOruDCState& dc = t.Dc;
     if (dc.FTextAlignFlags & taRight)
-        x0 = -a;
+        t.X0 = -t.A;
     else if (dc.FTextAlignFlags & taCenter)
-        x0 = -a / 2;
+        t.X0 = -t.A / 2;
     if (dc.FTextAlignFlags & taUpdateCP)
     {
-        FCurrentX = dc.FLogFont.Escapement == 1800 ? x - a : x + a;
-        FCurrentY = y;
+        FCurrentX = dc.FLogFont.Escapement == 1800 ? t.X - t.A : t.X + t.A;
+        FCurrentY = t.Y;
     }
-
-    // 15. Text cell.
-    TOruRect cell = given;
-    if (!(std::abs(static_cast<int64_t>(given.Right) - given.Left) > 1 ||
-          std::abs(static_cast<int64_t>(given.Bottom) - given.Top) > 1))
-    {
-        cell.Left = x;
-        cell.Right = x + a;
-        if (dc.FTextAlignFlags & taBaseline)
-        {
-            cell.Top = y - MulDiv(height, 4, 5);
-            cell.Bottom = y + MulDiv(height, 1, 5);
-        }
-        else if (dc.FTextAlignFlags & taBottom)
-        {
-            cell.Top = y - height;
-            cell.Bottom = y;
-        }
-        else
-        {
-            cell.Top = y;
-            cell.Bottom = y + height;
-        }
-    }
-
-    // 16. Baseline offset.
-    int32_t b = 0;
+    t.Cell = TextCell(t);
     if (dc.FTextAlignFlags & taBaseline)
-        b = 0;
+        t.B = 0;
     else if (dc.FTextAlignFlags & taBottom)
-        b = ascent - height;
+        t.B = t.Ascent - t.Height;
     else
-        b = ascent;
-    const bool yUp = FDCStack.FYAxisUp != 0;
-    if (yUp)
-        b = -b;
+        t.B = t.Ascent;
+    t.YUp = FDCStack.FYAxisUp != 0;
+    if (t.YUp)
+        t.B = -t.B;
+}
 
-    // 17. Underline and strike-out relative to (x, y), along the text rotation.
-    const TOruMatrix r = FDCStack.GetTextRotation();
-    TOruPoint under1, under2, strike1, strike2;
-    {
-        ld g = b + 1;
-        ld factor = 1.12L;
-        if (yUp || r.d < 0)
-        {
-            g = -b;
-            factor = 1.2L;
-        }
-        under1 = {RoundEven(static_cast<double>(x0 * static_cast<ld>(r.a) - b * static_cast<ld>(r.c) * 1.12L)),
-                  RoundEven(static_cast<double>(g * r.d * factor - x0 * static_cast<ld>(r.b)))};
-        under2 = {RoundEven(static_cast<double>((static_cast<ld>(x0) + a) * r.a - b * static_cast<ld>(r.c) * 1.12L)),
-                  RoundEven(static_cast<double>(g * r.d * factor - (static_cast<ld>(x0) + a) * r.b))};
-        if (yUp)
-        {
-            under1.y = -under1.y;
-            under2.y = -under2.y;
-        }
-        ld e;
-        if (dc.FTextAlignFlags & taBaseline)
-            e = -(ascent / 2);
-        else if (dc.FTextAlignFlags & taBottom)
-            e = ascent - height - ascent / 2;
-        else
-            e = dc.FXForm.eM22 < 0 ? -(ascent / 2) : ascent / 2;
-        const ld h = (yUp || r.d < 0) ? -1.2L * e : e;
-        strike1 = {RoundEven(static_cast<double>(x0 * static_cast<ld>(r.a) - e * r.c)),
-                   RoundEven(static_cast<double>(h * r.d - x0 * static_cast<ld>(r.b)))};
-        strike2 = {RoundEven(static_cast<double>((static_cast<ld>(x0) + a) * r.a - e * r.c)),
-                   RoundEven(static_cast<double>(h * r.d - (static_cast<ld>(x0) + a) * r.b))};
-    }
-
-    // 18. Thumbnail.
-    DrawThumbnailRect(x, y, a, under1.y - 1, dc.FTextColor);
-
-    // 19. Clip and background.
-    const int32_t cellHeight = yUp ? cell.Bottom - cell.Top : cell.Top - cell.Bottom;
-    if (clipped && cell.Right != cell.Left)
+// The clip of a clipped text (its cell) and the opaque background.
+void TOruGenericPSDevice::WriteTextBackground(TOruTextRun& t, uint32_t bk)
+{
+    const TOruRect& cell = t.Cell;
+    const int32_t cellHeight = t.YUp ? cell.Bottom - cell.Top : cell.Top - cell.Bottom;
+    if (t.Clipped && cell.Right != cell.Left)
     {
         BeginGraphics();
         FBuffer->WriteText("q ");
         PushWrittenState();
-        clipLevel = 1;
-        if (opaque)
+        t.ClipLevel = 1;
+        if (t.Opaque)
         {
             FBuffer->WriteColor(bk, "rg ");
             WrittenState().FFillColor = bk;
@@ -465,136 +538,126 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
         FBuffer->WriteCoord(PageY(cell.Top));
         FBuffer->WriteCoord(cell.Right - cell.Left);
         FBuffer->WriteCoord(cellHeight);
-        FBuffer->WriteText(opaque ? "re W f " : "re W n ");
+        FBuffer->WriteText(t.Opaque ? "re W f " : "re W n ");
     }
-    else if (opaque)
+    else if (t.Opaque)
     {
         BeginGraphics();
         FBuffer->WriteColor(bk, "rg ");
         WrittenState().FFillColor = bk;
         FBuffer->WriteCoord(cell.Left);
         FBuffer->WriteCoord(PageY(cell.Top));
-        FBuffer->WriteCoord(std::max(cell.Right - cell.Left, under2.x - under1.x));
+        FBuffer->WriteCoord(std::max(cell.Right - cell.Left, t.Under2.x - t.Under1.x));
         FBuffer->WriteCoord(cellHeight);
         FBuffer->WriteText("re f ");
     }
+}
 
-    // 20. CJK text is drawn condensed.
-    if (cjk)
-        dc.FHorzScale = 0.8f;
-
-    // 21. Text object.
-    const int32_t refX = x, refY = y;
-    BeginText(x, y);
-    const bool placedByMatrix = FTextRotated;   // the reference point went into the text matrix
-
-    // 22. Fit the measured width to the given one with word and character spacing.
-    dc.FCharSpacing = 0;
-    dc.FWordSpacing = 0;
-    if (!(dc.FHorzScale != 0 || count < 2 || a == w || glyphPlacement || (FDrawOptions & doNoTextFit) != 0))
+// Spacings that bring the measured width to the advance width, in text space units.
+void TOruGenericPSDevice::FitBySpacing(TOruTextRun& t)
+{
+    // Along x one text space unit is the coordinate divisor times FAspect logical units; font
+    // measures (the space, the size) are already in those units.
+    const ld divisor = FBuffer->FCoordDivisor > 1 ? FBuffer->FCoordDivisor : 1;
+    const ld aspect = FDCStack.FAspect != 0 ? FDCStack.FAspect : 1;
+    TOruDCState& dc = t.Dc;
+    ld diff = static_cast<ld>(t.A) - t.W;
+    int32_t spaces = 0;
+    for (size_t i = 0; i + 1 < t.Bytes.size(); ++i)
+        spaces += t.Bytes[i] == ' ';
+    if (diff != 0 && !FTextRotated)
     {
-        // Spacings are in text space units. Along x one is the coordinate divisor times FAspect
-        // logical units; font measures (the space, the size) are already in those units.
-        const ld divisor = FBuffer->FCoordDivisor > 1 ? FBuffer->FCoordDivisor : 1;
-        const ld aspect = FDCStack.FAspect != 0 ? FDCStack.FAspect : 1;
-        ld diff = static_cast<ld>(a) - w;
-        int32_t spaces = 0;
-        for (size_t i = 0; i + 1 < bytes.size(); ++i)
-            spaces += bytes[i] == ' ';
-        if (diff != 0 && !FTextRotated)
+        if (spaces > 0)
         {
-            if (spaces > 0)
+            const ld sw = TextWidthA(" ", 1, t.Size) * aspect;
+            if (diff / spaces + sw / 2 >= 0)
             {
-                const ld sw = TextWidthA(" ", 1, size) * aspect;
-                if (diff / spaces + sw / 2 >= 0)
-                {
-                    dc.FWordSpacing = static_cast<float>(diff / spaces / divisor / aspect);
-                    diff = 0;
-                }
-                else
-                {
-                    dc.FWordSpacing = static_cast<float>(-sw / 2 / divisor / aspect);
-                    diff += sw * spaces / 2;
-                }
-                --spaces;
-            }
-            if (diff != 0 && count - spaces - 1 != 0)
-            {
-                ld cs = diff / (count - spaces - 1) / divisor / aspect;
-                const ld least = -static_cast<ld>(size) / 5 / divisor;
-                if (cs < least)
-                    cs = least;
-                dc.FCharSpacing = static_cast<float>(cs);
-            }
-        }
-        const TOruXForm& xf = dc.FXForm;
-        if (xf.eM11 != 0 && xf.eM22 != 0)
-        {
-            const ld ratio = std::fabs(static_cast<ld>(xf.eM22) / xf.eM11);
-            if (ratio > 1)
-            {
-                dc.FCharSpacing = static_cast<float>(dc.FCharSpacing / ratio);
-                dc.FWordSpacing = static_cast<float>(dc.FWordSpacing / ratio);
-            }
-        }
-    }
-
-    // 23. Automatic links from the text.
-    if ((FTextLinks & 0x01) != 0)
-    {
-        const bool web = StartsWith(bytes, "http://");
-        const bool bookmark = StartsWith(bytes, "bookm://");
-        if (web || bookmark)
-        {
-            TOruPoint p1, p2;
-            if (FTextRotated && given.Right != given.Left)
-            {
-                TransformToPage(cell.Left, cell.Top, p1);
-                TransformToPage(cell.Right, cell.Bottom, p2);
+                dc.FWordSpacing = static_cast<float>(diff / spaces / divisor / aspect);
+                diff = 0;
             }
             else
             {
-                TransformToPage(refX + under1.x, refY + under1.y, p1);
-                TransformToPage(refX + under2.x, refY + under2.y - RoundEven(size), p2);
+                dc.FWordSpacing = static_cast<float>(-sw / 2 / divisor / aspect);
+                diff += sw * spaces / 2;
             }
-            const int32_t left = std::min(p1.x, p2.x), top = std::min(p1.y, p2.y);
-            const std::string target = web ? bytes : bytes.substr(8, 255);
-            AddLinkArea(left, top, std::abs(p2.x - p1.x), std::abs(p2.y - p1.y), target, nullptr);
-            if (bookmark)
-                return;
+            --spaces;
         }
-    }
-
-    // 24. The Wingdings bullet is Arial's.
-    float showSize = size;
-    if (bytes.size() == 1 && SameTextAscii(dc.FFullFaceName, "wingdings"))
-    {
-        const auto c = static_cast<uint8_t>(bytes[0]);
-        if (c == 'l' || c == '?' || c == 159)
+        if (diff != 0 && t.Count - spaces - 1 != 0)
         {
-            wingdings = true;
-            if (c == 'l')
-                showSize = size * 2;
-            bytes[0] = static_cast<char>(149);
-            SetFace(dc, "Arial");
-            dc.FLogFont.CharSet = 1;
-            WrittenState().FTextDirty = true;
+            ld cs = diff / (t.Count - spaces - 1) / divisor / aspect;
+            const ld least = -static_cast<ld>(t.Size) / 5 / divisor;
+            if (cs < least)
+                cs = least;
+            dc.FCharSpacing = static_cast<float>(cs);
         }
     }
+    const TOruXForm& xf = dc.FXForm;
+    if (xf.eM11 != 0 && xf.eM22 != 0)
+    {
+        const ld ratio = std::fabs(static_cast<ld>(xf.eM22) / xf.eM11);
+        if (ratio > 1)
+        {
+            dc.FCharSpacing = static_cast<float>(dc.FCharSpacing / ratio);
+            dc.FWordSpacing = static_cast<float>(dc.FWordSpacing / ratio);
+        }
+    }
+}
 
-    // 25. Font and text state.
-    SelectTextFont(FBuffer.get(), showSize);
+// Text starting with http:// becomes a link to that address, text starting with bookm:// a
+// link to a destination; true when the text is not to be drawn.
+bool TOruGenericPSDevice::AddTextLink(const TOruTextRun& t)
+{
+    const bool web = StartsWith(t.Bytes, "http://");
+    const bool bookmark = StartsWith(t.Bytes, "bookm://");
+    if (!web && !bookmark)
+        return false;
+    TOruPoint p1, p2;
+    if (FTextRotated && t.Given.Right != t.Given.Left)
+    {
+        TransformToPage(t.Cell.Left, t.Cell.Top, p1);
+        TransformToPage(t.Cell.Right, t.Cell.Bottom, p2);
+    }
+    else
+    {
+        TransformToPage(t.RefX + t.Under1.x, t.RefY + t.Under1.y, p1);
+        TransformToPage(t.RefX + t.Under2.x, t.RefY + t.Under2.y - RoundEven(t.Size), p2);
+    }
+    const int32_t left = std::min(p1.x, p2.x), top = std::min(p1.y, p2.y);
+    const std::string target = web ? t.Bytes : t.Bytes.substr(8, 255);
+    AddLinkArea(left, top, std::abs(p2.x - p1.x), std::abs(p2.y - p1.y), target, nullptr);
+    return bookmark;
+}
 
-    // 26. Position. Under a stretched mapping a text space unit is FAspect logical units
-    // along x, so the alignment offset and the advances are converted with the position.
-    // Text placed by its matrix only moves by the baseline offset, without the page's y reference.
-    y = placedByMatrix ? PageY(b) - PageY(0) : PageY(y + b);
+// The Wingdings bullet is Arial's; gives the size to show the text at.
+float TOruGenericPSDevice::SubstituteWingdingsBullet(TOruTextRun& t)
+{
+    if (t.Bytes.size() != 1 || !SameTextAscii(t.Dc.FFullFaceName, "wingdings"))
+        return t.Size;
+    const auto c = static_cast<uint8_t>(t.Bytes[0]);
+    if (c != 'l' && c != '?' && c != 159)
+        return t.Size;
+    t.Wingdings = true;
+    t.Bytes[0] = static_cast<char>(149);
+    SetFace(t.Dc, "Arial");
+    t.Dc.FLogFont.CharSet = 1;
+    WrittenState().FTextDirty = true;
+    return c == 'l' ? t.Size * 2 : t.Size;
+}
+
+// Moves to the start of the text and shows it: glyph by glyph for CJK and single-glyph
+// text with advances, as one string with glyph adjustments under glyph placement, else as
+// one string.
+void TOruGenericPSDevice::ShowGlyphs(TOruTextRun& t, const TOruMatrix& m, bool placedByMatrix)
+{
+    TOruDCState& dc = t.Dc;
+    // Under a stretched mapping a text space unit is FAspect logical units along x, so the
+    // alignment offset and the advances are converted with the position. Text placed by its
+    // matrix only moves by the baseline offset, without the page's y reference.
+    const int32_t y = placedByMatrix ? PageY(t.B) - PageY(0) : PageY(t.Y + t.B);
     const ld aspect = FDCStack.FAspect != 0 ? FDCStack.FAspect : 1;
     const auto toTextX = [aspect](int64_t logical) { return RoundEven(static_cast<double>(logical / aspect)); };
-    int64_t logicalX = static_cast<int64_t>(x) + x0;
-    x = toTextX(logicalX);
-
-    // 27. Show the text.
+    int64_t logicalX = static_cast<int64_t>(t.X) + t.X0;
+    int32_t x = toTextX(logicalX);
     const auto moveTo = [&](int32_t px, int32_t py) {
         FBuffer->WriteCoord(px - FTextX);
         FBuffer->WriteCoord(py - FTextY);
@@ -602,82 +665,73 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
         FTextX = px;
         FTextY = py;
     };
-    if (wideText && widths && (cjk || (singleGlyphs && count > 1)))
+    const int32_t count = t.Count;
+    if (t.Wide && t.Widths && (t.Cjk || (t.SingleGlyphs && count > 1)))
     {
         for (int32_t i = 0; i < count; ++i)
         {
             std::string one;
-            UnicodeToFontText(wideText + i, 1, one);
+            UnicodeToFontText(t.Wide + i, 1, one);
             moveTo(x, y);
             FBuffer->WriteText("(");
             FBuffer->WriteEscapedText(one);
             FBuffer->WriteText(")Tj ");
-            logicalX += widths[i];
+            logicalX += t.Widths[i];
             x = toTextX(logicalX);
         }
+        return;
     }
-    else
+    std::vector<int32_t> fontWidths(t.Bytes.size());
+    const ld hScale = [&]() -> ld {
+        const ld h = dc.FHorzScale, s = FTextHorzScale;
+        return s == 0 ? (h == 0 ? 1 : h) : (h == 0 ? s : h * s);
+    }();
+    const float sPt = static_cast<float>(std::fabs(static_cast<ld>(m.d)) * t.Size);
+    const bool placed = t.GlyphPlacement && t.Widths && static_cast<int32_t>(t.Bytes.size()) == count && sPt > 0 &&
+                        (t.Wide ? GetCharWidthsW(t.Wide, count, sPt, fontWidths.data())
+                                : GetCharWidthsA(t.Bytes.data(), count, sPt, fontWidths.data()));
+    moveTo(x, y);
+    if (!placed)
     {
-        std::vector<int32_t> fontWidths(bytes.size());
-        const ld hScale = [&]() -> ld {
-            const ld h = dc.FHorzScale, t = FTextHorzScale;
-            return t == 0 ? (h == 0 ? 1 : h) : (h == 0 ? t : h * t);
-        }();
-        const float sPt = static_cast<float>(std::fabs(static_cast<ld>(m.d)) * size);
-        const bool placed = glyphPlacement && widths && static_cast<int32_t>(bytes.size()) == count &&
-                            sPt > 0 &&
-                            (wideText ? GetCharWidthsW(wideText, count, sPt, fontWidths.data())
-                                      : GetCharWidthsA(bytes.data(), count, sPt, fontWidths.data()));
-        if (placed)
-        {
-            // Each glyph starts where the advances put it. A number n in "TJ" moves the next
-            // glyph by -n/1000 of the font size; the written value is what the reader applies,
-            // so its rounding is carried into the next adjustment and nothing drifts.
-            const ld ems = sPt * hScale;                // thousandths of a point per TJ unit
-            const ld ax = std::fabs(static_cast<ld>(m.a)) * 1000;
-            moveTo(x, y);
-            FBuffer->WriteText("[");
-            ld target = 0, actual = 0;
-            for (int32_t i = 0; i < count; ++i)
-            {
-                FBuffer->WriteText("(");
-                FBuffer->WriteEscapedText(std::string_view(bytes).substr(static_cast<size_t>(i), 1));
-                FBuffer->WriteText(")");
-                const ld glyph = fontWidths[static_cast<size_t>(i)] * hScale;
-                target += ax * widths[i];
-                const ld wanted = target - actual - glyph;
-                const double n = AsWritten(static_cast<double>(-wanted / ems));
-                if (i + 1 < count)
-                    FBuffer->WriteFloat(n);
-                actual += glyph - n * ems;
-            }
-            FBuffer->WriteText("]TJ \n");
-        }
-        else
-        {
-            moveTo(x, y);
-            FBuffer->WriteText("(");
-            FBuffer->WriteEscapedText(bytes);
-            FBuffer->WriteText(")Tj\n");
-        }
+        FBuffer->WriteText("(");
+        FBuffer->WriteEscapedText(t.Bytes);
+        FBuffer->WriteText(")Tj\n");
+        return;
     }
+    // Each glyph starts where the advances put it. A number n in "TJ" moves the next glyph
+    // by -n/1000 of the font size; the written value is what the reader applies, so its
+    // rounding is carried into the next adjustment and nothing drifts.
+    const ld ems = sPt * hScale;                // thousandths of a point per TJ unit
+    const ld ax = std::fabs(static_cast<ld>(m.a)) * 1000;
+    FBuffer->WriteText("[");
+    ld target = 0, actual = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        FBuffer->WriteText("(");
+        FBuffer->WriteEscapedText(std::string_view(t.Bytes).substr(static_cast<size_t>(i), 1));
+        FBuffer->WriteText(")");
+        const ld glyph = fontWidths[static_cast<size_t>(i)] * hScale;
+        target += ax * t.Widths[i];
+        const ld wanted = target - actual - glyph;
+        const double n = AsWritten(static_cast<double>(-wanted / ems));
+        if (i + 1 < count)
+            FBuffer->WriteFloat(n);
+        actual += glyph - n * ems;
+    }
+    FBuffer->WriteText("]TJ \n");
+}
 
-    // 28. Used characters.
-    if (wideText && !wingdings)
-        RegisterCharsW(wideText, count);
-    else
-        RegisterCharsA(bytes.data(), static_cast<int32_t>(bytes.size()));
-
-    // 29. Decorations.
-    if (dc.FLogFont.Underline)
+void TOruGenericPSDevice::DrawTextDecorations(TOruTextRun& t)
+{
+    if (t.Dc.FLogFont.Underline)
     {
         if (!FTextRotated)
         {
-            under1.y += 1;
-            under2.y += 1;
+            t.Under1.y += 1;
+            t.Under2.y += 1;
         }
-        DrawDecoration(refX, refY, under1, under2, size);
+        DrawDecoration(t.RefX, t.RefY, t.Under1, t.Under2, t.Size);
     }
-    if (dc.FLogFont.StrikeOut)
-        DrawDecoration(refX, refY, strike1, strike2, size);
+    if (t.Dc.FLogFont.StrikeOut)
+        DrawDecoration(t.RefX, t.RefY, t.Strike1, t.Strike2, t.Size);
 }

@@ -118,6 +118,10 @@ public:
 
 private:
     void Play(uint32_t type, TOruByteReader r);
+    // One handler per record group; false for a record of another group.
+    bool PlayStateRecord(uint32_t type, TOruByteReader& r);
+    bool PlayObjectRecord(uint32_t type, TOruByteReader& r);
+    bool PlayShapeRecord(uint32_t type, TOruByteReader& r);
     void PlayPoly(uint32_t type, TOruByteReader& r, bool shortPoints);
     void PlayPolyPoly(uint32_t type, TOruByteReader& r, bool shortPoints);
     void PlayExtSelectClipRgn(TOruByteReader& r);
@@ -534,30 +538,18 @@ void TOruEmfPlayback::PlayStretchDIBits(TOruByteReader& r)
     FDevice.StretchDIBits(x, y, cx, cy, xSrc, ySrc, cxSrc, cySrc, bits, bmi, usage, rop);
 }
 
-void TOruEmfPlayback::Play(uint32_t type, TOruByteReader r)
+// Mapping, transforms, the state stack, attributes, selections, clipping, and the current
+// position (moving it and drawing a line to a point).
+bool TOruEmfPlayback::PlayStateRecord(uint32_t type, TOruByteReader& r)
 {
     TOruGenericDevice& d = FDevice;
-    r.Skip(8);                          // type and size
     switch (type)
     {
-    case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO: case EMR_POLYLINETO:
-        PlayPoly(type, r, false);
-        break;
-    case EMR_POLYBEZIER16: case EMR_POLYGON16: case EMR_POLYLINE16: case EMR_POLYBEZIERTO16:
-    case EMR_POLYLINETO16:
-        PlayPoly(type, r, true);
-        break;
-    case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON:
-        PlayPolyPoly(type, r, false);
-        break;
-    case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON16:
-        PlayPolyPoly(type, r, true);
-        break;
     case EMR_SETWINDOWEXTEX: case EMR_SETWINDOWORGEX: case EMR_SETVIEWPORTEXTEX: case EMR_SETVIEWPORTORGEX:
     case EMR_SETBRUSHORGEX: case EMR_MOVETOEX: case EMR_LINETO:
     {
         if (!r.Has(8))
-            return;
+            return true;
         const int32_t a = r.I32LE(), b = r.I32LE();
         switch (type)
         {
@@ -569,22 +561,14 @@ void TOruEmfPlayback::Play(uint32_t type, TOruByteReader r)
         case EMR_MOVETOEX: d.MoveTo(a, b, nullptr); break;
         default: d.LineTo(a, b); break;
         }
-        break;
-    }
-    case EMR_SETPIXELV:
-    {
-        if (!r.Has(12))
-            return;
-        const int32_t x = r.I32LE(), y = r.I32LE();
-        d.SetPixel(x, y, r.U32LE());
-        break;
+        return true;
     }
     case EMR_SETMAPMODE: case EMR_SETBKMODE: case EMR_SETPOLYFILLMODE: case EMR_SETROP2: case EMR_SETTEXTALIGN:
     case EMR_SETTEXTCOLOR: case EMR_SETBKCOLOR: case EMR_SETARCDIRECTION: case EMR_RESTOREDC:
     case EMR_SELECTOBJECT: case EMR_DELETEOBJECT: case EMR_SELECTPALETTE: case EMR_SELECTCLIPPATH:
     {
         if (!r.Has(4))
-            return;
+            return true;
         const uint32_t v = r.U32LE();
         const int32_t i = static_cast<int32_t>(v);
         switch (type)
@@ -603,38 +587,38 @@ void TOruEmfPlayback::Play(uint32_t type, TOruByteReader r)
         case EMR_SELECTPALETTE: d.SelectPalette(Resolve(v)); break;
         default: d.SelectClipPath(i); break;
         }
-        break;
+        return true;
     }
     case EMR_INTERSECTCLIPRECT:
     {
         if (!r.Has(16) || !(d.FDrawOptions & doMetafileClip))
-            return;
+            return true;
         const int32_t l = r.I32LE(), t = r.I32LE(), rt = r.I32LE(), b = r.I32LE();
         LookAhead();
         // A rectangle reaching far beyond the page is how producers say "no clipping".
         if (l < 0 && t <= 0 && rt >= 32000)
-            return;
+            return true;
         d.SelectClipRects(1, l, t, rt, b, 0, nullptr);
-        break;
+        return true;
     }
     case EMR_SCALEVIEWPORTEXTEX: case EMR_SCALEWINDOWEXTEX:
     {
         if (!r.Has(16))
-            return;
+            return true;
         const int32_t xn = r.I32LE(), xd = r.I32LE(), yn = r.I32LE(), yd = r.I32LE();
         if (type == EMR_SCALEVIEWPORTEXTEX)
             d.ScaleViewportExt(xn, xd, yn, yd);
         else
             d.ScaleWindowExt(xn, xd, yn, yd);
-        break;
+        return true;
     }
     case EMR_SAVEDC:
         d.SaveDC();
-        break;
+        return true;
     case EMR_SETWORLDTRANSFORM: case EMR_MODIFYWORLDTRANSFORM:
     {
         if (!r.Has(type == EMR_SETWORLDTRANSFORM ? 24 : 28))
-            return;
+            return true;
         TOruXForm x;
         x.eM11 = r.F32LE();
         x.eM12 = r.F32LE();
@@ -646,12 +630,34 @@ void TOruEmfPlayback::Play(uint32_t type, TOruByteReader r)
             d.SetWorldTransform(x);
         else
             d.ModifyWorldTransform(x, r.I32LE());
-        break;
+        return true;
     }
+    case EMR_GDICOMMENT:
+    {
+        if (!r.Has(4))
+            return true;
+        const uint32_t size = r.U32LE();
+        if (size > r.Remaining())
+            return true;
+        d.GdiComment(r.Take(size));
+        return true;
+    }
+    case EMR_EXTSELECTCLIPRGN: PlayExtSelectClipRgn(r); return true;
+    default:
+        return false;
+    }
+}
+
+// Pens, brushes, palettes and fonts under the metafile's handle indices.
+bool TOruEmfPlayback::PlayObjectRecord(uint32_t type, TOruByteReader& r)
+{
+    TOruGenericDevice& d = FDevice;
+    switch (type)
+    {
     case EMR_CREATEPEN:
     {
         if (!r.Has(20))
-            return;
+            return true;
         const uint32_t index = r.U32LE();
         const uint32_t style = r.U32LE();
         const int32_t width = r.I32LE();
@@ -659,12 +665,12 @@ void TOruEmfPlayback::Play(uint32_t type, TOruByteReader r)
         const uint32_t color = r.U32LE();
         if (HasSlot(index))
             Store(index, d.CreatePen(style, width, color));
-        break;
+        return true;
     }
     case EMR_EXTCREATEPEN:
     {
         if (!r.Has(36))
-            return;
+            return true;
         const uint32_t index = r.U32LE();
         r.Skip(16);                     // bitmap offsets and sizes
         const uint32_t style = r.U32LE();
@@ -673,24 +679,24 @@ void TOruEmfPlayback::Play(uint32_t type, TOruByteReader r)
         const uint32_t color = r.U32LE();
         if (HasSlot(index))
             Store(index, d.CreatePen(style, width, color));
-        break;
+        return true;
     }
     case EMR_CREATEBRUSHINDIRECT:
     {
         if (!r.Has(16))
-            return;
+            return true;
         const uint32_t index = r.U32LE();
         const uint32_t style = r.U32LE();
         const uint32_t color = r.U32LE();
         const int32_t hatch = r.I32LE();
         if (HasSlot(index))
             Store(index, d.CreateBrush(style, color, hatch));
-        break;
+        return true;
     }
     case EMR_CREATEPALETTE:
     {
         if (!r.Has(8))
-            return;
+            return true;
         const uint32_t index = r.U32LE();
         r.Skip(2);                      // version
         const uint32_t declared = r.U16LE();
@@ -700,12 +706,12 @@ void TOruEmfPlayback::Play(uint32_t type, TOruByteReader r)
             e = r.U32LE();
         if (HasSlot(index))
             Store(index, d.CreatePalette(entries));
-        break;
+        return true;
     }
     case EMR_EXTCREATEFONTINDIRECTW:
     {
         if (!r.Has(4 + 28))
-            return;
+            return true;
         const uint32_t index = r.U32LE();
         TOruLogFontHeader h;
         h.Height = r.I32LE();
@@ -727,7 +733,7 @@ void TOruEmfPlayback::Play(uint32_t type, TOruByteReader r)
             face[i] = static_cast<char16_t>(r.U16LE());
         if (HasSlot(index))
             Store(index, d.CreateFont(h, face, units));
-        break;
+        return true;
     }
     case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT: case EMR_CREATECOLORSPACE:
     case EMR_CREATECOLORSPACEW:
@@ -735,49 +741,81 @@ void TOruEmfPlayback::Play(uint32_t type, TOruByteReader r)
         // Objects not made here still take their index: a later selection of it must not pick up
         // whatever object the index named before.
         if (!r.Has(4))
-            return;
+            return true;
         const uint32_t index = r.U32LE();
         if (!(index & 0x80000000u) && index < FHandleMap.size())
             FHandleMap[index] = 0;
-        break;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// Lines, curves, shapes, pixels, paths and regions.
+bool TOruEmfPlayback::PlayShapeRecord(uint32_t type, TOruByteReader& r)
+{
+    TOruGenericDevice& d = FDevice;
+    switch (type)
+    {
+    case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO: case EMR_POLYLINETO:
+        PlayPoly(type, r, false);
+        return true;
+    case EMR_POLYBEZIER16: case EMR_POLYGON16: case EMR_POLYLINE16: case EMR_POLYBEZIERTO16:
+    case EMR_POLYLINETO16:
+        PlayPoly(type, r, true);
+        return true;
+    case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON:
+        PlayPolyPoly(type, r, false);
+        return true;
+    case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON16:
+        PlayPolyPoly(type, r, true);
+        return true;
+    case EMR_SETPIXELV:
+    {
+        if (!r.Has(12))
+            return true;
+        const int32_t x = r.I32LE(), y = r.I32LE();
+        d.SetPixel(x, y, r.U32LE());
+        return true;
     }
     case EMR_ANGLEARC:
     {
         if (!r.Has(20))
-            return;
+            return true;
         const int32_t x = r.I32LE(), y = r.I32LE();
         const uint32_t radius = r.U32LE();
         const float start = r.F32LE();
         const float sweep = r.F32LE();
         d.AngleArc(x, y, radius, start, sweep);
-        break;
+        return true;
     }
     case EMR_ELLIPSE: case EMR_RECTANGLE: case EMR_ROUNDRECT: case EMR_ARC: case EMR_CHORD: case EMR_PIE:
     case EMR_ARCTO:
     {
         if (!r.Has(16))
-            return;
+            return true;
         const int32_t l = r.I32LE(), t = r.I32LE(), rt = r.I32LE(), b = r.I32LE();
         if (type == EMR_ELLIPSE)
         {
             d.Ellipse(l, t, rt, b, true);
-            return;
+            return true;
         }
         if (type == EMR_RECTANGLE)
         {
             d.Rectangle(l, t, rt, b);
-            return;
+            return true;
         }
         if (type == EMR_ROUNDRECT)
         {
             if (!r.Has(8))
-                return;
+                return true;
             const int32_t cw = r.I32LE(), ch = r.I32LE();
             d.RoundRect(l, t, rt, b, cw, ch);
-            return;
+            return true;
         }
         if (!r.Has(16))
-            return;
+            return true;
         const int32_t xs = r.I32LE(), ys = r.I32LE(), xe = r.I32LE(), ye = r.I32LE();
         switch (type)
         {
@@ -791,55 +829,55 @@ void TOruEmfPlayback::Play(uint32_t type, TOruByteReader r)
         case EMR_CHORD: d.Chord(l, t, rt, b, xs, ys, xe, ye); break;
         default: d.Pie(l, t, rt, b, xs, ys, xe, ye); break;
         }
-        break;
+        return true;
     }
     case EMR_POLYDRAW:
     {
         if (!r.Has(20))
-            return;
+            return true;
         r.Skip(16);
         const uint32_t count = r.U32LE();
         if (count == 0 || count > 0x7FFFFFFFu || !ReadPoints(r, count, false) || !r.HasArray(count, 1))
-            return;
+            return true;
         std::vector<uint8_t> types(count);
         for (uint8_t& t : types)
             t = r.U8();
         d.PolyDraw(FPoints.data(), types.data(), static_cast<int32_t>(count));
-        break;
+        return true;
     }
-    case EMR_BEGINPATH: d.BeginPath(pkMetafile); break;
-    case EMR_ENDPATH: d.EndPath(); break;
-    case EMR_CLOSEFIGURE: d.CloseFigure(); break;
-    case EMR_FILLPATH: d.PaintPath(false, true); break;
-    case EMR_STROKEANDFILLPATH: d.PaintPath(true, true); break;
-    case EMR_STROKEPATH: d.PaintPath(true, false); break;
+    case EMR_BEGINPATH: d.BeginPath(pkMetafile); return true;
+    case EMR_ENDPATH: d.EndPath(); return true;
+    case EMR_CLOSEFIGURE: d.CloseFigure(); return true;
+    case EMR_FILLPATH: d.PaintPath(false, true); return true;
+    case EMR_STROKEANDFILLPATH: d.PaintPath(true, true); return true;
+    case EMR_STROKEPATH: d.PaintPath(true, false); return true;
     case EMR_ABORTPATH:
         while (d.EndPath())
         {
         }
-        break;
-    case EMR_GDICOMMENT:
-    {
-        if (!r.Has(4))
-            return;
-        const uint32_t size = r.U32LE();
-        if (size > r.Remaining())
-            return;
-        d.GdiComment(r.Take(size));
-        break;
-    }
+        return true;
     case EMR_PAINTRGN:
     {
         if (!r.Has(20))
-            return;
+            return true;
         r.Skip(16);
         const uint32_t size = r.U32LE();
         if (size > r.Remaining())
-            return;
+            return true;
         d.PaintRegion(r.Take(size));
-        break;
+        return true;
     }
-    case EMR_EXTSELECTCLIPRGN: PlayExtSelectClipRgn(r); break;
+    default:
+        return false;
+    }
+}
+void TOruEmfPlayback::Play(uint32_t type, TOruByteReader r)
+{
+    r.Skip(8);                          // type and size
+    if (PlayStateRecord(type, r) || PlayObjectRecord(type, r) || PlayShapeRecord(type, r))
+        return;
+    switch (type)
+    {
     case EMR_BITBLT: PlayBlt(r, false); break;
     case EMR_STRETCHBLT: PlayBlt(r, true); break;
     case EMR_STRETCHDIBITS: PlayStretchDIBits(r); break;
@@ -847,6 +885,123 @@ void TOruEmfPlayback::Play(uint32_t type, TOruByteReader r)
     default:
         break;                          // a second header and the records without effect
     }
+}
+
+// The fields of the metafile header that playback uses.
+struct TOruEmfHeader
+{
+    uint32_t HeaderSize = 0;
+    TOruRect Bounds, Frame;             // device units; hundredths of a millimetre
+    uint32_t RecordCount = 0;
+    uint32_t HandleCount = 0;
+    int32_t DeviceCx = 0, DeviceCy = 0; // the reference device in pixels
+    int32_t MmCx = 0, MmCy = 0;         // and in millimetres
+};
+
+namespace
+{
+TOruEmfHeader ReadEmfHeader(const TOruByteReader& all)
+{
+    if (!all.Has(88))
+        throw TOruError("This is not an enhanced metafile");
+    TOruByteReader h = all;
+    TOruEmfHeader e;
+    const uint32_t type = h.U32LE();
+    e.HeaderSize = h.U32LE();
+    e.Bounds.Left = h.I32LE();
+    e.Bounds.Top = h.I32LE();
+    e.Bounds.Right = h.I32LE();
+    e.Bounds.Bottom = h.I32LE();
+    e.Frame.Left = h.I32LE();
+    e.Frame.Top = h.I32LE();
+    e.Frame.Right = h.I32LE();
+    e.Frame.Bottom = h.I32LE();
+    const uint32_t signature = h.U32LE();
+    h.Seek(52);
+    e.RecordCount = h.U32LE();
+    e.HandleCount = h.U16LE();
+    h.Seek(72);
+    e.DeviceCx = h.I32LE();
+    e.DeviceCy = h.I32LE();
+    e.MmCx = h.I32LE();
+    e.MmCy = h.I32LE();
+    if (type != EMR_HEADER || signature != 0x464D4520)
+        throw TOruError("This is not an enhanced metafile");
+    return e;
+}
+
+// Logical units per inch of a reference device, 96 when its size is unknown.
+int32_t UnitsFrom(int32_t pixels, int32_t millimetres)
+{
+    if (millimetres == 0)
+        return 96;
+    const int32_t u = RoundL(pixels / (millimetres / 25.4L));
+    return u > 0 ? u : 96;
+}
+}
+
+// Sets the metafile's units, the fitting into the target rectangle and the base matrix;
+// gives the picture's extent in its own units.
+TOruPoint TOruGenericDevice::PlaceMetafile(const TOruEmfHeader& e, int32_t left, int32_t top, int32_t width,
+                                           int32_t height, int32_t xRes, int32_t yRes)
+{
+    TOruDCStack& k = FDCStack;
+    const TOruRect& bounds = e.Bounds;
+    const TOruRect& frame = e.Frame;
+    k.FFitX = k.FFitY = 1;
+    const long double xr = FXRes > 0 ? FXRes : 72;
+    const long double yr = FYRes > 0 ? FYRes : 72;
+    if (bounds.Right == 0 || frame.Right == 0)
+    {
+        if (e.MmCx != 0 && e.MmCy != 0)
+        {
+            k.FUnitsX = UnitsFrom(e.DeviceCx, e.MmCx);
+            k.FUnitsY = UnitsFrom(e.DeviceCy, e.MmCy);
+        }
+        else
+            k.FUnitsX = k.FUnitsY = 96;
+        k.FRefUnitsX = k.FUnitsX;
+        k.FRefUnitsY = k.FUnitsY;
+        k.FBase = TOruMatrix{static_cast<float>(72.0L / k.FUnitsX), 0, 0, static_cast<float>(72.0L / k.FUnitsY),
+                             static_cast<float>(left * 72.0L / xr), static_cast<float>(top * 72.0L / yr)};
+        return TOruPoint{bounds.Right, bounds.Bottom};
+    }
+    k.FUnitsX = xRes > 0 ? xRes : UnitsFrom(e.DeviceCx, e.MmCx);
+    k.FUnitsY = yRes > 0 ? yRes : UnitsFrom(e.DeviceCy, e.MmCy);
+    k.FRefUnitsX = k.FUnitsX;
+    k.FRefUnitsY = k.FUnitsY;
+    long double w = std::fabs(static_cast<long double>(frame.Right) - frame.Left);
+    long double hgt = std::fabs(static_cast<long double>(frame.Bottom) - frame.Top);
+    if (FDrawOptions & doNoFrameFit)
+        w = hgt = 0;
+    const int32_t frameLeft = RoundL(frame.Left / 2540.0L * k.FUnitsX);
+    const int32_t frameRight = RoundL(frame.Right / 2540.0L * k.FUnitsX);
+    const int32_t frameTop = RoundL(frame.Top / 2540.0L * k.FUnitsY);
+    const int32_t frameBottom = RoundL(frame.Bottom / 2540.0L * k.FUnitsY);
+    const TPictureSpan spanX = PictureSpan(bounds.Left, bounds.Right, frameLeft, frameRight);
+    const TPictureSpan spanY = PictureSpan(bounds.Top, bounds.Bottom, frameTop, frameBottom);
+    TOruPoint extent;
+    if (width > 0 && w != 0)
+    {
+        k.FFitX = RoundL(width * 2540.0L / xr) / w;
+        extent.x = RoundL(width / xr * k.FUnitsX) + RoundL(left / xr * k.FUnitsX);
+    }
+    else
+        extent.x = spanX.Extent;
+    if (height > 0 && hgt != 0)
+    {
+        k.FFitY = RoundL(height * 2540.0L / yr) / hgt;
+        extent.y = RoundL(height / yr * k.FUnitsY) + RoundL(top / yr * k.FUnitsY);
+    }
+    else
+        extent.y = spanY.Extent;
+    // The offset is in the caller's units; the drawing is in the metafile's, from the span's origin.
+    const long double scaleX = 72.0L / k.FUnitsX * k.FFitX;
+    const long double scaleY = 72.0L / k.FUnitsY * k.FFitY;
+    k.FBase = TOruMatrix{static_cast<float>(scaleX), 0, 0, static_cast<float>(scaleY),
+                         static_cast<float>(left * 72.0L / xr - spanX.Origin * scaleX),
+                         static_cast<float>(top * 72.0L / yr - spanY.Origin * scaleY)};
+    return extent;
 }
 
 bool TOruGenericDevice::PlayMetafile(const uint8_t* data, size_t size, int32_t left, int32_t top, int32_t width,
@@ -871,99 +1026,14 @@ bool TOruGenericDevice::PlayMetafile(const uint8_t* data, size_t size, int32_t l
         FYRes = savedYRes;
     });
 
-    TOruByteReader all(data, size);
-    if (!all.Has(88))
-        throw TOruError("This is not an enhanced metafile");
-    TOruByteReader h = all;
-    const uint32_t type = h.U32LE();
-    const uint32_t headerSize = h.U32LE();
-    TOruRect bounds, frame;
-    bounds.Left = h.I32LE();
-    bounds.Top = h.I32LE();
-    bounds.Right = h.I32LE();
-    bounds.Bottom = h.I32LE();
-    frame.Left = h.I32LE();
-    frame.Top = h.I32LE();
-    frame.Right = h.I32LE();
-    frame.Bottom = h.I32LE();
-    const uint32_t signature = h.U32LE();
-    h.Seek(52);
-    const uint32_t recordCount = h.U32LE();
-    const uint32_t handleCount = h.U16LE();
-    h.Seek(72);
-    const int32_t deviceCx = h.I32LE(), deviceCy = h.I32LE();
-    const int32_t mmCx = h.I32LE(), mmCy = h.I32LE();
-    if (type != EMR_HEADER || signature != 0x464D4520)
-        throw TOruError("This is not an enhanced metafile");
-
-    k.FFitX = k.FFitY = 1;
-    const auto unitsFrom = [](int32_t pixels, int32_t millimetres) {
-        if (millimetres == 0)
-            return 96;
-        const int32_t u = RoundL(pixels / (millimetres / 25.4L));
-        return u > 0 ? u : 96;
-    };
-    const long double xr = FXRes > 0 ? FXRes : 72;
-    const long double yr = FYRes > 0 ? FYRes : 72;
-    int32_t right, bottom;
-    if (bounds.Right != 0 && frame.Right != 0)
-    {
-        k.FUnitsX = xRes > 0 ? xRes : unitsFrom(deviceCx, mmCx);
-        k.FUnitsY = yRes > 0 ? yRes : unitsFrom(deviceCy, mmCy);
-        k.FRefUnitsX = k.FUnitsX;
-        k.FRefUnitsY = k.FUnitsY;
-        long double w = std::fabs(static_cast<long double>(frame.Right) - frame.Left);
-        long double hgt = std::fabs(static_cast<long double>(frame.Bottom) - frame.Top);
-        if (FDrawOptions & doNoFrameFit)
-            w = hgt = 0;
-        const int32_t frameLeft = RoundL(frame.Left / 2540.0L * k.FUnitsX);
-        const int32_t frameRight = RoundL(frame.Right / 2540.0L * k.FUnitsX);
-        const int32_t frameTop = RoundL(frame.Top / 2540.0L * k.FUnitsY);
-        const int32_t frameBottom = RoundL(frame.Bottom / 2540.0L * k.FUnitsY);
-        const TPictureSpan spanX = PictureSpan(bounds.Left, bounds.Right, frameLeft, frameRight);
-        const TPictureSpan spanY = PictureSpan(bounds.Top, bounds.Bottom, frameTop, frameBottom);
-        if (width > 0 && w != 0)
-        {
-            k.FFitX = RoundL(width * 2540.0L / xr) / w;
-            right = RoundL(width / xr * k.FUnitsX) + RoundL(left / xr * k.FUnitsX);
-        }
-        else
-            right = spanX.Extent;
-        if (height > 0 && hgt != 0)
-        {
-            k.FFitY = RoundL(height * 2540.0L / yr) / hgt;
-            bottom = RoundL(height / yr * k.FUnitsY) + RoundL(top / yr * k.FUnitsY);
-        }
-        else
-            bottom = spanY.Extent;
-        // The offset is in the caller's units; the drawing is in the metafile's, from the span's origin.
-        const long double scaleX = 72.0L / k.FUnitsX * k.FFitX;
-        const long double scaleY = 72.0L / k.FUnitsY * k.FFitY;
-        k.FBase = TOruMatrix{static_cast<float>(scaleX), 0, 0, static_cast<float>(scaleY),
-                             static_cast<float>(left * 72.0L / xr - spanX.Origin * scaleX),
-                             static_cast<float>(top * 72.0L / yr - spanY.Origin * scaleY)};
-    }
-    else
-    {
-        if (mmCx != 0 && mmCy != 0)
-        {
-            k.FUnitsX = unitsFrom(deviceCx, mmCx);
-            k.FUnitsY = unitsFrom(deviceCy, mmCy);
-        }
-        else
-            k.FUnitsX = k.FUnitsY = 96;
-        k.FRefUnitsX = k.FUnitsX;
-        k.FRefUnitsY = k.FUnitsY;
-        k.FBase = TOruMatrix{static_cast<float>(72.0L / k.FUnitsX), 0, 0, static_cast<float>(72.0L / k.FUnitsY),
-                             static_cast<float>(left * 72.0L / xr), static_cast<float>(top * 72.0L / yr)};
-        right = bounds.Right;
-        bottom = bounds.Bottom;
-    }
-    k.FGlyphAspect = GlyphAspect(k.FRefUnitsX, k.FRefUnitsY, mmCx, mmCy);
+    const TOruByteReader all(data, size);
+    const TOruEmfHeader header = ReadEmfHeader(all);
+    const TOruPoint extent = PlaceMetafile(header, left, top, width, height, xRes, yRes);
+    k.FGlyphAspect = GlyphAspect(k.FRefUnitsX, k.FRefUnitsY, header.MmCx, header.MmCy);
     k.Current().FViewportExt = TOruPoint{k.FUnitsX, k.FUnitsY};
     k.Current().FMatrixDirty = 1;
     const TOruMatrix base = k.FBase;
-    const bool started = BeginPicture(right, bottom, k.FUnitsX, k.FUnitsY);
+    const bool started = BeginPicture(extent.x, extent.y, k.FUnitsX, k.FUnitsY);
     if (started)
     {
         // A page started for the picture resets the base to its own resolution, which would lose
@@ -976,9 +1046,9 @@ bool TOruGenericDevice::PlayMetafile(const uint8_t* data, size_t size, int32_t l
 
     // The first record follows the header; a header size outside the data leaves no records.
     TOruByteReader records;
-    if (headerSize <= size)
-        records = all.From(headerSize);
-    TOruEmfPlayback playback(*this, records, recordCount, handleCount);
+    if (header.HeaderSize <= size)
+        records = all.From(header.HeaderSize);
+    TOruEmfPlayback playback(*this, records, header.RecordCount, header.HandleCount);
     playback.Run();
     FlushPending();
     EndPicture(started);

@@ -56,6 +56,8 @@ enum TOruDrawOption : uint16_t
     doNoFrameFit = 0x4000,              // the metafile frame is not fitted into the target
 };
 
+struct TOruEmfHeader;
+
 enum TOruPathKind : uint8_t { pkNone = 0, pkPolyPolyline = 1, pkMetafile = 3 };
 
 // Plays metafile records against an emulated device context.
@@ -201,6 +203,9 @@ protected:
 private:
     friend class TOruEmfPlayback;
     void MarkMatrix();
+    // The metafile's units, fitting and base matrix; the picture's extent in its units.
+    TOruPoint PlaceMetafile(const TOruEmfHeader& header, int32_t left, int32_t top, int32_t width, int32_t height,
+                            int32_t xRes, int32_t yRes);
 
     std::vector<TOruWrittenState> FWrittenStates;
 };
