@@ -6,10 +6,17 @@
 #include "api/OruT2PDFDLL.h"
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
+#include "common/OruText.h"
+#include "emf/OruCommentCommands.h"
 #include "images/OruImages.h"
+#include "interactive/OruFormFields.h"
+#include "interactive/OruOutline.h"
 
 namespace
 {
+// Longest UTF-16 title read from a host pointer, in code units.
+constexpr size_t kMaxHostTitle = 65536;
+
 int32_t Rotation(int32_t flags)
 {
     if ((flags & 3) == 3)
@@ -142,6 +149,49 @@ void ImageActionFromRecord(TOruPDFDevice& device, TOruActionParams& record)
     request.DataHeight = record.Image.Height;
     record.Width = device.ImageAction(request);
 }
+
+// The title: UTF-16 at TextPtr when bit 0x02 says so, else the 8-bit Name.
+std::u16string BookmarkTitle(TOruPDFDeviceEX& device, const TOruActionParams& p)
+{
+    if ((p.TextFlags & 0x02) == 0 || !p.TextPtr)
+        return OutlineTitle(device, FixedText(p.Name));
+    const auto* units = static_cast<const char16_t*>(p.TextPtr);
+    std::u16string title;
+    for (size_t i = 0; units[i] != 0 && i < kMaxHostTitle; ++i)
+        title += units[i];
+    return title;
+}
+
+int32_t BookmarkAction(TOruPDFDeviceEX& device, TOruActionParams& p)
+{
+    if (p.OutlineMode == 4)
+        p.OutlineMode = 6;
+    if (!device.FDocOpen)
+        throw TOruError("Device is not open!");
+    auto node = NewOutlineNode(device, BookmarkTitle(device, p), FixedText(p.Target));
+    node->FDestKind = p.Kind;
+    node->FX = XPoints(device, p.X);
+    node->FY = YPoints(device, p.Y);
+    node->FWidth = XPoints(device, p.Width);
+    node->FHeight = YPoints(device, p.Height);
+    node->FZoom = p.Extra;
+    return AddOutlineItem(device, std::move(node), p.OutlineMode, p.OutlineLevel);
+}
+
+// A field over the record's rectangle (points); the texts may be missing.
+void FieldAction(TOruPDFDeviceEX& device, const TOruActionParams& p)
+{
+    const char* tooltip = p.Field.ToolTip;
+    const char* value = p.Field.Value;
+    const std::string tip = tooltip ? tooltip : "";
+    device.CheckFieldPage();
+    TQuovFieldSpec spec =
+        BuildFieldSpec(device, p.Width, p.Height, p.Kind, value ? value : "", tooltip ? &tip : nullptr);
+    const auto edge = [](int32_t a, int32_t b) {
+        return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(a) + b, INT32_MIN, INT32_MAX));
+    };
+    device.CreateField(std::move(spec), p.Left, p.Top, edge(p.Left, p.X), edge(p.Top, p.Y));
+}
 }
 
 int32_t OruRunAction(TOruEngineHandle& handle, int32_t code, int32_t data, void* params)
@@ -184,10 +234,7 @@ int32_t OruRunAction(TOruEngineHandle& handle, int32_t code, int32_t data, void*
             device.AddDestName(FixedText(record->Target), XPoints(device, record->X), YPoints(device, record->Y));
         return 0;
     case ORUPDF_BOOKMARK:
-        if (record && record->OutlineMode == 4)
-            record->OutlineMode = 6;
-        // TODO: the outline item and its index arrive with bookmarks.
-        return 0;
+        return record ? BookmarkAction(device, *record) : 0;
     case ORUPDF_METAFILE:
         PlayMetafileAction(device, data, record);
         return 0;
@@ -215,19 +262,28 @@ int32_t OruRunAction(TOruEngineHandle& handle, int32_t code, int32_t data, void*
             ImageActionFromRecord(device, *record);
         return 0;
     case ORUPDF_FORMFIELD:
-        // TODO: form fields arrive with the form extension.
+        if (record)
+            FieldAction(device, *record);
         return 0;
     case ORUPDF_RESET:
         device.Reset();
         return 0;
     case ORUPDF_JAVASCRIPT:
-        if (HostText(params).find('=') == std::string::npos)
+    {
+        std::string name, script;
+        if (!SplitAtEquals(HostText(params), name, script))
             return -1;
-        // TODO: document scripts arrive with the form extension.
-        return 0;
+        return device.AddJavaScriptAction(name, script);
+    }
     case ORUPDF_OPENACTION:
-        // TODO: the open action of a script arrives with the form extension.
+    {
+        std::string event, action;
+        if (SplitAtEquals(HostText(params), event, action))
+            device.SetOpenAction(UpperAscii(event), UpperAscii(action));
+        else if (!device.FDocOpen)
+            throw TOruError("Device is not open!");
         return -1;
+    }
     case ORUPDF_VERSION:
         return 275;
     case ORUPDF_METAFILEERROR:

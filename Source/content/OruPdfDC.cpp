@@ -7,6 +7,7 @@
 
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
+#include "emf/OruCommentCommands.h"
 
 namespace
 {
@@ -565,10 +566,36 @@ void TOruGenericPSDevice::SelectClipRects(int32_t mode, int32_t left, int32_t to
 
 // ---- what later layers add ----
 
-void TOruGenericPSDevice::GdiComment(const TOruByteReader&)
+void TOruGenericPSDevice::GdiComment(const TOruByteReader& data)
 {
-    // TODO: command comments (links, bookmarks, fields) arrive with the document features; until then
-    // a comment is ignored, as Windows itself does when it plays the metafile.
+    // Other comments are ignored, as Windows itself does when it plays the metafile.
+    TOruCommandComment command;
+    if (!ReadCommandComment(data, command))
+        return;
+    const TOruRect rect = CommandRect(command.Code, command.Rect, true);
+    bool handled = false;
+    if (command.Code >= 3000)
+        ExecuteDataCommand(rect, command.Code, command.Payload, handled);
+    else
+        ExecuteTextCommand(rect, command.Code, CommentText(command.Payload), handled);
+}
+
+TOruRect TOruGenericPSDevice::CommandRect(int32_t code, const TOruRect& stored, bool yAxisUpNegates)
+{
+    // Codes from 2000 on carry page points (image rectangles) and are used as they stand.
+    if (code >= 2000)
+        return stored;
+    TOruRect rect = stored;
+    if (yAxisUpNegates && DC().FYAxisUp)
+    {
+        const auto negate = [](int32_t v) { return v == INT32_MIN ? INT32_MAX : -v; };
+        rect.Top = negate(rect.Top);
+        rect.Bottom = negate(rect.Bottom);
+    }
+    TOruPoint p1, p2;
+    TransformToPage(rect.Left, rect.Top, p1);
+    TransformToPage(rect.Right, rect.Bottom, p2);
+    return {p1.x, p1.y, p2.x, p2.y};
 }
 
 // ExtTextOut and the text object are in OruTextOut.cpp.

@@ -102,6 +102,10 @@ public:
     void WritePaintOperator(bool stroke, bool fill, bool clip);
 
     TOruPDFDeviceWorkBuffer& Buffer() { return *FBuffer; }
+    // The rectangle of a command comment in page points from the top-left corner: below code
+    // 2000 mapped from logical units (top and bottom negated first for a y axis pointing up
+    // when yAxisUpNegates), from 2000 on as stored.
+    TOruRect CommandRect(int32_t code, const TOruRect& stored, bool yAxisUpNegates);
 
     float FTextHorzScale = 0;           // integer property 22 / 100; 0 = none
     std::unique_ptr<TOruPDFDeviceWorkBuffer> FBuffer;

@@ -167,6 +167,7 @@ public:
     size_t WrittenStateDepth() const { return FWrittenStates.size(); }
 
     TOruDCState& DC() { return FDCStack.Current(); }
+    TOruPlatform& Platform() { return FPlatform; }
 
     TOruCallback FCallback = nullptr;
     void* FCallbackData = nullptr;

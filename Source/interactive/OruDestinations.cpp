@@ -36,10 +36,7 @@ void AddDestName(TOruPDFDevice& device, const std::string& name, int32_t x, int3
     device.FDestinations->Add(name, dest);
 }
 
-namespace
-{
-// The page a destination without its own page stands for: the one produced after the name.
-TOruPDFPage* PageAt(TOruPDFDevice& device, int32_t index)
+TOruPDFPage* PageOfIndex(TOruPDFDevice& device, int32_t index)
 {
     if (!device.FCatalog || index < 0)
         return nullptr;
@@ -49,7 +46,6 @@ TOruPDFPage* PageAt(TOruPDFDevice& device, int32_t index)
     if (static_cast<size_t>(index) == kids.size() && device.FPageOpen)
         return device.FCurrentPage.get();
     return nullptr;
-}
 }
 
 std::string WriteDest(TOruPDFDevice& device, TOruPDFPage* page, int32_t kind, int32_t left, int32_t top,
@@ -63,7 +59,7 @@ std::string WriteDest(TOruPDFDevice& device, TOruPDFPage* page, int32_t kind, in
             device.HostMessage(1, name);
             return "";
         }
-        page = dest->FPage ? dest->FPage : PageAt(device, dest->FPageIndex);
+        page = dest->FPage ? dest->FPage : PageOfIndex(device, dest->FPageIndex);
         left = dest->FX;
         top = dest->FY;
         kind = dkXYZ;

@@ -36,6 +36,10 @@ private:
 // Remembers name at (x, y) points of the current page (or of the next page when none is open).
 void AddDestName(TOruPDFDevice& device, const std::string& name, int32_t x, int32_t y);
 
+// The page with this index in the page tree, or the open page when it will get that
+// index; null for a page that never came.
+TOruPDFPage* PageOfIndex(TOruPDFDevice& device, int32_t index);
+
 // Destination kinds of WriteDest.
 enum TQuovDestKind : int32_t { dkXYZ = 0, dkFit, dkFitV, dkFitH, dkFitR, dkFitB, dkFitBV, dkFitBH };
 

@@ -1,14 +1,26 @@
-// Catalog of the form extension: the entries of form fields and document actions.
+// Catalog of the form extension: the form dictionary and the open action with its scripts.
 #pragma once
 
+#include <memory>
+#include <vector>
+
+#include "interactive/OruFormFields.h"
+#include "interactive/OruScripts.h"
 #include "pdf/OruPdfDocument.h"
 
 class TOruPDFCatalogEx : public TOruPDFCatalog
 {
 public:
     using TOruPDFCatalog::TOruPDFCatalog;
-    // TODO: /AcroForm and /Names entries arrive with form fields and scripts.
-    void WriteExtraEntries() override {}
+    ~TOruPDFCatalogEx() override;
+
+    void WriteExtraEntries() override;
+    // One /OpenAction: the page zoom of the settings with the scripts chained behind it, or
+    // the first script of the chain alone.
+    void WriteOpenAction() override;
+
+    std::unique_ptr<TQuovAcroForm> FAcroForm;   // made with the first field
+    std::vector<TOruPDFAction*> FOpenActions;   // the chain in order; the actions are the device's
 
 protected:
     const char* ClassName() const override { return "TOruPDFCatalogEx"; }

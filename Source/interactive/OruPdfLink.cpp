@@ -11,6 +11,7 @@
 #include "interactive/OruPDFDevEX.h"
 #include "pdf/OruPdfDevice.h"
 #include "pdf/OruPdfDocument.h"
+#include "pdf/OruPdfFragment.h"
 
 namespace
 {
@@ -41,6 +42,24 @@ int32_t PageNumberOf(const std::string& text)
             return 0;
     }
     return static_cast<int32_t>(negative ? -value : value);
+}
+}
+
+namespace
+{
+// The page lists the annotation; the document owns it and writes it at its end.
+TOruPDFLink& AddAnnotation(TOruPDFPage& page, std::unique_ptr<TOruPDFLink> owned)
+{
+    TOruPDFDevice& device = *page.Device;
+    TOruPDFLink& link = *owned;
+    if (!page.FAnnots)
+    {
+        page.FAnnots = std::make_unique<TOruPDFArray>(&device);
+        page.FAnnots->FNotOwner = true;
+    }
+    page.FAnnots->Add(&link);
+    device.FLateObjects.push_back(std::move(owned));
+    return link;
 }
 }
 
@@ -80,8 +99,12 @@ TOruPDFLink& AddLink(TOruPDFPage& page, int64_t left, int64_t top, int64_t right
     const int64_t h = device.FPageHeight;
     std::string body = "/Type/Annot/Subtype/Link\n/Rect [" + IntToStr(left) + " " + IntToStr(h - bottom) + " " +
                        IntToStr(right) + " " + IntToStr(h - top) + "]\n/Border [0 0 0]\n";
-    if (!action.empty())
-        body += "/A << " + action + " >>";
+    TOruPdfFragment actionEntries;
+    const bool validAction = !action.empty() && actionEntries.Parse(action) && !actionEntries.Empty();
+    if (!action.empty() && !validAction)
+        device.HostMessage(11, "Link action is not well-formed PDF and was left out");
+    if (validAction)
+        body += "/A << " + actionEntries.Write([&link](const std::string& t) { return link.EncryptText(t); }) + " >>";
     else if (StartsWithNoCase(target, "http://") || StartsWithNoCase(target, "https://") ||
              StartsWithNoCase(target, "mailto:"))
         body += "/A << /Type/Action/S/URI/URI (" + text(target) + ") >>";
@@ -100,15 +123,18 @@ TOruPDFLink& AddLink(TOruPDFPage& page, int64_t left, int64_t top, int64_t right
     else
         link.FTargetName = target;
     link.FText = std::move(body);
+    return AddAnnotation(page, std::move(owned));
+}
 
-    if (!page.FAnnots)
-    {
-        page.FAnnots = std::make_unique<TOruPDFArray>(&device);
-        page.FAnnots->FNotOwner = true;
-    }
-    page.FAnnots->Add(&link);
-    device.FLateObjects.push_back(std::move(owned));
-    return link;
+TOruPDFLink& AddWidget(TOruPDFPage& page, int64_t left, int64_t top, int64_t right, int64_t bottom)
+{
+    TOruPDFDevice& device = *page.Device;
+    auto owned = std::make_unique<TOruPDFLink>(&device);
+    owned->GetObjectNumber();                       // the field's strings are encrypted with its number
+    const int64_t h = device.FPageHeight;
+    owned->FText = "/Type /Annot \r/Subtype /Widget \r/Rect [" + IntToStr(left) + " " + IntToStr(h - bottom) + " " +
+                   IntToStr(right) + " " + IntToStr(h - top) + "]\n/P " + page.GetReference() + " \r/F 4 \r";
+    return AddAnnotation(page, std::move(owned));
 }
 
 void TOruPDFDeviceEX::AddLinkArea(int32_t x, int32_t y, int32_t width, int32_t height, const std::string& target,

@@ -36,3 +36,7 @@ protected:
 // PDF file, or the name of a destination.
 TOruPDFLink& AddLink(TOruPDFPage& page, int64_t left, int64_t top, int64_t right, int64_t bottom,
                      const std::string& target, const std::string& action);
+
+// Adds the widget annotation of a form field over the rectangle to page, the current page:
+// its type, rectangle, page and flags; the caller appends the field's entries.
+TOruPDFLink& AddWidget(TOruPDFPage& page, int64_t left, int64_t top, int64_t right, int64_t bottom);

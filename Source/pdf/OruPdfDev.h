@@ -7,7 +7,6 @@
 #include "pdf/OruPdfFilters.h"
 #include "pdf/OruPdfInfo.h"
 #include "pdf/OruPdfObjects.h"
-#include "pdf/OruPdfOutline.h"
 #include "pdf/OruPdfOutput.h"
 #include "pdf/OruPdfStream.h"
 #include "pdf/OruSecurity.h"

@@ -3,6 +3,7 @@
 
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
+#include "interactive/OruOutline.h"
 #include "pdf/OruPdfDevice.h"
 
 namespace
@@ -124,7 +125,7 @@ void TOruPDFCatalog::WriteExtraEntries() {}
 void TOruPDFCatalog::WriteObject()
 {
     TOruPDFDevice& device = *Device;
-    const bool hasOutline = FOutline->FCount > 0;
+    const bool hasOutline = FOutline->HasItems();
     if (hasOutline)
         FOutline->WriteObject();
     MarkWritten();
@@ -138,11 +139,24 @@ void TOruPDFCatalog::WriteObject()
                                              "/PageMode/FullScreen"};
     if (device.FPageMode < 4)
         device.WriteLine(kPageModes[device.FPageMode]);
-    static const char* const kFits[] = {"", "/Fit]>>", "/FitV]>>", "/FitH]>>"};
-    if (!FPages->FKids.empty() && device.FOpenAction >= 1 && device.FOpenAction <= 3)
-        device.WriteLine("/OpenAction <</Type/Action/S/GoTo/D[" + FPages->FKids.front()->GetReference() +
-                         kFits[device.FOpenAction]);
+    WriteOpenAction();
     device.WriteLine(">> \rendobj");
+}
+
+std::string TOruPDFCatalog::ZoomAction()
+{
+    const TOruPDFDevice& device = *Device;
+    static const char* const kFits[] = {"", "/Fit]", "/FitV]", "/FitH]"};
+    if (FPages->FKids.empty() || device.FOpenAction < 1 || device.FOpenAction > 3)
+        return "";
+    return "<</Type/Action/S/GoTo/D[" + FPages->FKids.front()->GetReference() + kFits[device.FOpenAction];
+}
+
+void TOruPDFCatalog::WriteOpenAction()
+{
+    const std::string zoom = ZoomAction();
+    if (!zoom.empty())
+        Device->WriteLine("/OpenAction " + zoom + ">>");
 }
 
 TOruPDFResource::~TOruPDFResource() = default;

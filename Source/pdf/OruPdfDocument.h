@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "pdf/OruPdfObjects.h"
-#include "pdf/OruPdfOutline.h"
 #include "pdf/OruPdfStream.h"
 
 class TOruPDFPages;
+class TOruPDFOutline;
 
 class TOruPDFPage : public TOruCustomPDFType
 {
@@ -62,6 +62,11 @@ public:
 
     void WriteObject() override;
     virtual void WriteExtraEntries();
+    // The document's single /OpenAction entry; the form extension chains its scripts to it.
+    virtual void WriteOpenAction();
+    // The open-page zoom of the settings as an action dictionary without its closing ">>",
+    // or empty.
+    std::string ZoomAction();
     int32_t AddPage(std::unique_ptr<TOruPDFPage> page) { return FPages->AddPage(std::move(page)); }
 
     std::unique_ptr<TOruPDFPages> FPages;

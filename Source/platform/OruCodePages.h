@@ -18,6 +18,10 @@ public:
     /// U+003F and the conversion goes on. False only for a code page this layer does not know.
     virtual bool ToUnicode(uint32_t codePage, std::string_view bytes, std::u16string& text) = 0;
 
+    /// The same, with U+FFFD for every byte that cannot be decoded, for texts that readers
+    /// show as they are (bookmark titles, field values).
+    virtual bool ToUnicodeMarked(uint32_t codePage, std::string_view bytes, std::u16string& text) = 0;
+
     /// UTF-16 to a Windows code page. A character the code page cannot represent becomes
     /// defaultChar and sets usedDefault. False only for an unknown code page.
     virtual bool FromUnicode(uint32_t codePage, std::u16string_view text, char defaultChar,

@@ -123,7 +123,7 @@ public:
         }
     }
 
-    void ToUnicode(std::string_view bytes, std::u16string& text)
+    void ToUnicode(std::string_view bytes, std::u16string& text, char16_t replacement = 0)
     {
         text.clear();
         if (!IsDoubleByte(FCodePage))
@@ -145,7 +145,7 @@ public:
             if (ok)
                 break;
             // One undecodable byte: the page's default character, then go on after it.
-            text.push_back(FCodePage == 932 ? u'\u30FB' : u'?');
+            text.push_back(replacement != 0 ? replacement : FCodePage == 932 ? u'\u30FB' : u'?');
             ++pos;
         }
     }
@@ -205,6 +205,15 @@ public:
         if (page == nullptr)
             return false;
         page->ToUnicode(bytes, text);
+        return true;
+    }
+
+    bool ToUnicodeMarked(uint32_t codePage, std::string_view bytes, std::u16string& text) override
+    {
+        TOruCodePage* page = Page(codePage);
+        if (page == nullptr)
+            return false;
+        page->ToUnicode(bytes, text, u'\uFFFD');
         return true;
     }
 
