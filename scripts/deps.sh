@@ -7,7 +7,7 @@ packages=(
   zlib1g-dev libjpeg62-turbo-dev libfontconfig-dev libfreetype-dev libfribidi-dev libqpdf-dev
   fonts-liberation fonts-liberation2 fonts-dejavu-core fonts-noto-cjk fonts-ipafont-mincho fonts-ipafont-gothic
   fonts-crosextra-carlito fonts-crosextra-caladea fonts-wine fonts-urw-base35 ghostscript
-  qpdf poppler-utils mupdf-tools
+  qpdf poppler-utils mupdf-tools python3-pypdf
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 // Pixels of rendered pages and extracted images, read from PPM and PGM files.
 #include "support/OruPixmaps.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -22,6 +23,22 @@ double TOruPixmap::MeanInk() const
     for (const char c : Samples)
         ink += 255 - static_cast<unsigned char>(c);
     return ink / (255.0 * static_cast<double>(Samples.size()));
+}
+
+double TOruPixmap::MeanInk(int x0, int y0, int x1, int y1) const
+{
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, Width);
+    y1 = std::min(y1, Height);
+    if (x0 >= x1 || y0 >= y1 || Channels == 0)
+        return 0;
+    double ink = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            for (int c = 0; c < Channels; ++c)
+                ink += 255 - static_cast<unsigned char>(Samples[(static_cast<size_t>(y) * Width + x) * Channels + c]);
+    return ink / (255.0 * Channels * (x1 - x0) * (y1 - y0));
 }
 
 namespace
@@ -86,6 +103,22 @@ TOruPixmap RenderPage(const std::string& pdf, int page, int dpi, bool grey)
     if (r.ExitCode != 0)
         return TOruPixmap();
     return ReadPnm(base + (grey ? ".pgm" : ".ppm"));
+}
+
+TOruPixmap RenderPageGrey(const std::string& renderer, const std::string& pdf, int page, int dpi)
+{
+    if (renderer == "pdftoppm")
+        return RenderPage(pdf, page, dpi, true);
+    const std::string out = TestTempPath("page.pgm");
+    const std::string n = std::to_string(page), r = std::to_string(dpi);
+    const std::string command =
+        renderer == "mutool"
+            ? "mutool draw -q -r " + r + " -c gray -o " + ShellQuoted(out) + " " + ShellQuoted(pdf) + " " + n
+            : "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pgmraw -r" + r + " -dFirstPage=" + n + " -dLastPage=" + n +
+                  " -o " + ShellQuoted(out) + " " + ShellQuoted(pdf);
+    if (RunCommand(command + " 2>&1").ExitCode != 0)
+        return TOruPixmap();
+    return ReadPnm(out);
 }
 
 TOruPixmap ExtractedImage(const std::string& pdf, int index)

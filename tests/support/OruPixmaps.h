@@ -15,6 +15,8 @@ struct TOruPixmap
     std::string At(int x, int y) const;
     // Fraction of full ink over all samples: 0 for a white image, 1 for a black one.
     double MeanInk() const;
+    // The same over the pixels x0 <= x < x1, y0 <= y < y1 (clipped to the image).
+    double MeanInk(int x0, int y0, int x1, int y1) const;
 };
 
 // Parses a binary PGM or PPM with 8-bit samples; anything else gives an empty pixmap.
@@ -23,6 +25,10 @@ TOruPixmap ReadPnm(const std::string& path);
 
 // One page rendered by poppler's pdftoppm at `dpi` (grey or RGB).
 TOruPixmap RenderPage(const std::string& pdf, int page, int dpi, bool grey = false);
+
+// One page in grey as each of the three renderers draws it: "pdftoppm", "mutool" (mutool
+// draw) or "gs" (Ghostscript's pgmraw device).
+TOruPixmap RenderPageGrey(const std::string& renderer, const std::string& pdf, int page, int dpi);
 
 // Image `index` (0 for the first) of a PDF as pdfimages extracts it (PPM, or PGM for grey).
 TOruPixmap ExtractedImage(const std::string& pdf, int index);
