@@ -656,3 +656,10 @@ void TOruGenericPSDevice::AddLinkArea(int32_t, int32_t, int32_t, int32_t, const 
 void TOruGenericPSDevice::RegisterCharsA(const char*, int32_t) {}
 
 void TOruGenericPSDevice::RegisterCharsW(const char16_t*, int32_t) {}
+
+bool TOruGenericPSDevice::CompositeGlyphRuns(const char16_t*, int32_t, bool, std::vector<TOruGlyphRun>&)
+{
+    return false;
+}
+
+void TOruGenericPSDevice::SelectCompositeFont(int32_t, float) {}

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "content/OruWorkBuffer.h"
 #include "emf/OruGenDC.h"
@@ -11,6 +12,15 @@
 enum TOruContentMode : uint8_t { cmIdle, cmText, cmGraphics };
 
 struct TOruTextRun;
+
+// Text drawn by 16-bit glyph numbers in one composite font: a run of the characters of a text call.
+struct TOruGlyphRun
+{
+    int32_t FontNumber = 0;             // n of the /Fn resource
+    int32_t First = 0;                  // first character of the text it draws
+    std::vector<uint16_t> Glyphs;       // one per character
+    std::vector<int32_t> Advances;      // thousandths of the em, one per glyph
+};
 
 class TOruGenericPSDevice : public TOruGenericDevice
 {
@@ -82,6 +92,12 @@ public:
                              const std::string* action);
     virtual void RegisterCharsA(const char* text, int32_t length);
     virtual void RegisterCharsW(const char16_t* text, int32_t count);
+    // The glyph runs of a UTF-16 text that the current font's 8-bit encoding cannot carry, or of
+    // glyph numbers; false when the text goes the 8-bit way. The content device has no fonts.
+    virtual bool CompositeGlyphRuns(const char16_t* text, int32_t count, bool glyphNumbers,
+                                    std::vector<TOruGlyphRun>& runs);
+    // Writes the font and size of a glyph run; the next 8-bit text selects its font again.
+    virtual void SelectCompositeFont(int32_t fontNumber, float size);
 
     // Text at a baseline point in the current font, for the direct-drawing interface.
     void TextOutBaseline(int32_t x, int32_t y, const char* text, const TOruRect* rect);
@@ -141,6 +157,7 @@ private:
     bool AddTextLink(const TOruTextRun& t);
     float SubstituteWingdingsBullet(TOruTextRun& t);
     void ShowGlyphs(TOruTextRun& t, const TOruMatrix& m, bool placedByMatrix);
+    void ShowGlyphRuns(TOruTextRun& t, const TOruMatrix& m, int32_t y, int64_t logicalX);
     void DrawTextDecorations(TOruTextRun& t);
     void RestoreAfterText(TOruTextRun& t) noexcept;
     void WriteDashPattern(long double hairline);

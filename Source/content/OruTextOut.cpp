@@ -52,6 +52,52 @@ double AsWritten(double value)
     return value < 0 ? -mag : mag;
 }
 
+// The code of one glyph: a byte of an 8-bit font as a literal string, a glyph number of a
+// composite font as four hexadecimal digits.
+void WriteGlyphCode(TOruPDFDeviceWorkBuffer& buffer, std::string_view bytes, int32_t i, const uint16_t* glyphs)
+{
+    if (glyphs)
+    {
+        static const char kDigits[] = "0123456789ABCDEF";
+        const uint16_t g = glyphs[i];
+        const char hex[6] = {'<', kDigits[g >> 12], kDigits[(g >> 8) & 15], kDigits[(g >> 4) & 15], kDigits[g & 15], '>'};
+        buffer.WriteText(std::string_view(hex, 6));
+        return;
+    }
+    buffer.WriteText("(");
+    buffer.WriteEscapedText(bytes.substr(static_cast<size_t>(i), 1));
+    buffer.WriteText(")");
+}
+
+// One TJ that starts each glyph where its advance puts it. A number n in "TJ" moves the next
+// glyph by -n/1000 of the font size; the written value is what the reader applies, so its
+// rounding is carried into the next adjustment and nothing drifts. Font widths and the wanted
+// advances are in thousandths of a point; ems is the thousandths of a point of one TJ unit.
+void WriteAdjustedShow(TOruPDFDeviceWorkBuffer& buffer, std::string_view bytes, const uint16_t* glyphs,
+                       const int32_t* fontWidths, const long double* wanted, int32_t count, long double ems,
+                       long double hScale)
+{
+    buffer.WriteText("[");
+    long double target = 0, actual = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        WriteGlyphCode(buffer, bytes, i, glyphs);
+        const long double glyph = fontWidths[i] * hScale;
+        target += wanted[i];
+        const double n = AsWritten(static_cast<double>(-(target - actual - glyph) / ems));
+        if (i + 1 < count)
+            buffer.WriteFloat(n);
+        actual += glyph - n * ems;
+    }
+    buffer.WriteText("]TJ \n");
+}
+
+// The horizontal scale the text state writes: the font's and the host's, either or both.
+long double TextHorzScale(long double font, long double host)
+{
+    return host == 0 ? (font == 0 ? 1 : font) : (font == 0 ? host : font * host);
+}
+
 void SetFace(TOruDCState& dc, const char* face)
 {
     std::strncpy(dc.FFullFaceName, face, sizeof dc.FFullFaceName - 1);
@@ -221,6 +267,8 @@ struct TOruTextRun
     std::vector<int32_t> Advances;
     const int32_t* Widths = nullptr;    // the advances, or null
     std::string Bytes;                  // the text in the font's codes
+    bool Composite = false;             // drawn by glyph numbers through composite fonts
+    std::vector<TOruGlyphRun> GlyphRuns;
     float Size = 0;
     int32_t Ascent = 0, Height = 0;
     int32_t Measured = 0;               // characters that count for the width
@@ -369,6 +417,9 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
         if (t.Widths && t.Cjk && !FSplittingRuns && DrawCJKRuns(t.X, t.Y, options, rect, t.Wide, count, t.Widths))
             return;
         UnicodeToFontText(t.Wide, count, t.Bytes);
+        // Text the font's 8-bit encoding cannot carry, and glyph numbers, go by glyph through a
+        // composite font of the face.
+        t.Composite = CompositeGlyphRuns(t.Wide, count, (options & etoGlyphIndex) != 0, t.GlyphRuns);
     }
     SizeFont(t);
     const TOruMatrix m = FDCStack.GetMatrix();
@@ -387,17 +438,22 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
     const bool placedByMatrix = FTextRotated;   // the reference point went into the text matrix
     dc.FCharSpacing = 0;
     dc.FWordSpacing = 0;
-    if (!(dc.FHorzScale != 0 || count < 2 || t.A == t.W || t.GlyphPlacement || (FDrawOptions & doNoTextFit) != 0))
+    if (!(dc.FHorzScale != 0 || count < 2 || t.A == t.W || t.GlyphPlacement || t.Composite ||
+          (FDrawOptions & doNoTextFit) != 0))
         FitBySpacing(t);
     if ((FTextLinks & 0x01) != 0 && AddTextLink(t))
         return;
     const float showSize = SubstituteWingdingsBullet(t);
     SelectTextFont(FBuffer.get(), showSize);
     ShowGlyphs(t, m, placedByMatrix);
-    if (t.Wide && !t.Wingdings)
-        RegisterCharsW(t.Wide, count);
-    else
-        RegisterCharsA(t.Bytes.data(), static_cast<int32_t>(t.Bytes.size()));
+    // Glyph runs are marked as they are made.
+    if (!t.Composite)
+    {
+        if (t.Wide && !t.Wingdings)
+            RegisterCharsW(t.Wide, count);
+        else
+            RegisterCharsA(t.Bytes.data(), static_cast<int32_t>(t.Bytes.size()));
+    }
     DrawTextDecorations(t);
 }
 
@@ -476,13 +532,22 @@ void TOruGenericPSDevice::MeasureText(TOruTextRun& t)
         for (int32_t i = 0; i < t.Measured; ++i)
             givenWidth += t.Widths[i];
     t.A = static_cast<int32_t>(givenWidth);
-    if ((t.Cjk || t.GlyphPlacement) && t.A != 0)
+    if ((t.Cjk || t.GlyphPlacement || t.Composite) && t.A != 0)
     {
         t.W = t.A;
         return;
     }
     ld wl = t.A;
-    if (!IsStandardFont())
+    if (t.Composite)
+    {
+        ld ems = 0;
+        for (const TOruGlyphRun& run : t.GlyphRuns)
+            for (size_t i = 0; i < run.Advances.size(); ++i)
+                if (run.First + static_cast<int32_t>(i) < t.Measured)
+                    ems += run.Advances[i];
+        wl = ems * t.Size / 1000;
+    }
+    else if (!IsStandardFont())
         wl = t.Wide ? TextWidthW(t.Wide, t.Measured, t.Size) : TextWidthA(t.Bytes.data(), measuredBytes, t.Size);
     if (dc.FHorzScale != 0)
         wl *= dc.FHorzScale;
@@ -631,7 +696,7 @@ bool TOruGenericPSDevice::AddTextLink(const TOruTextRun& t)
 // The Wingdings bullet is Arial's; gives the size to show the text at.
 float TOruGenericPSDevice::SubstituteWingdingsBullet(TOruTextRun& t)
 {
-    if (t.Bytes.size() != 1 || !SameTextAscii(t.Dc.FFullFaceName, "wingdings"))
+    if (t.Composite || t.Bytes.size() != 1 || !SameTextAscii(t.Dc.FFullFaceName, "wingdings"))
         return t.Size;
     const auto c = static_cast<uint8_t>(t.Bytes[0]);
     if (c != 'l' && c != '?' && c != 159)
@@ -666,6 +731,11 @@ void TOruGenericPSDevice::ShowGlyphs(TOruTextRun& t, const TOruMatrix& m, bool p
         FTextY = py;
     };
     const int32_t count = t.Count;
+    if (t.Composite)
+    {
+        ShowGlyphRuns(t, m, y, logicalX);
+        return;
+    }
     if (t.Wide && t.Widths && (t.Cjk || (t.SingleGlyphs && count > 1)))
     {
         for (int32_t i = 0; i < count; ++i)
@@ -682,10 +752,7 @@ void TOruGenericPSDevice::ShowGlyphs(TOruTextRun& t, const TOruMatrix& m, bool p
         return;
     }
     std::vector<int32_t> fontWidths(t.Bytes.size());
-    const ld hScale = [&]() -> ld {
-        const ld h = dc.FHorzScale, s = FTextHorzScale;
-        return s == 0 ? (h == 0 ? 1 : h) : (h == 0 ? s : h * s);
-    }();
+    const ld hScale = TextHorzScale(dc.FHorzScale, FTextHorzScale);
     const float sPt = static_cast<float>(std::fabs(static_cast<ld>(m.d)) * t.Size);
     const bool placed = t.GlyphPlacement && t.Widths && static_cast<int32_t>(t.Bytes.size()) == count && sPt > 0 &&
                         (t.Wide ? GetCharWidthsW(t.Wide, count, sPt, fontWidths.data())
@@ -698,27 +765,60 @@ void TOruGenericPSDevice::ShowGlyphs(TOruTextRun& t, const TOruMatrix& m, bool p
         FBuffer->WriteText(")Tj\n");
         return;
     }
-    // Each glyph starts where the advances put it. A number n in "TJ" moves the next glyph
-    // by -n/1000 of the font size; the written value is what the reader applies, so its
-    // rounding is carried into the next adjustment and nothing drifts.
-    const ld ems = sPt * hScale;                // thousandths of a point per TJ unit
     const ld ax = std::fabs(static_cast<ld>(m.a)) * 1000;
-    FBuffer->WriteText("[");
-    ld target = 0, actual = 0;
+    std::vector<ld> wanted(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i)
+        wanted[static_cast<size_t>(i)] = ax * t.Widths[i];
+    WriteAdjustedShow(*FBuffer, t.Bytes, nullptr, fontWidths.data(), wanted.data(), count, sPt * hScale, hScale);
+}
+
+// The glyph runs of a composite text, each in its font. Each run starts where the advances
+// before it end; inside a run the glyphs follow the advances given, or the font's own widths.
+void TOruGenericPSDevice::ShowGlyphRuns(TOruTextRun& t, const TOruMatrix& m, int32_t y, int64_t logicalX)
+{
+    const ld aspect = FDCStack.FAspect != 0 ? FDCStack.FAspect : 1;
+    const ld hScale = TextHorzScale(t.Dc.FHorzScale, FTextHorzScale);
+    const float sPt = static_cast<float>(std::fabs(static_cast<ld>(m.d)) * t.Size);
+    const ld ax = std::fabs(static_cast<ld>(m.a)) * 1000;
+    const float showSize = WrittenState().FFontSize;
+    int64_t runX = logicalX;
+    for (const TOruGlyphRun& run : t.GlyphRuns)
     {
-        FBuffer->WriteText("(");
-        FBuffer->WriteEscapedText(std::string_view(t.Bytes).substr(static_cast<size_t>(i), 1));
-        FBuffer->WriteText(")");
-        const ld glyph = fontWidths[static_cast<size_t>(i)] * hScale;
-        target += ax * t.Widths[i];
-        const ld wanted = target - actual - glyph;
-        const double n = AsWritten(static_cast<double>(-wanted / ems));
-        if (i + 1 < count)
-            FBuffer->WriteFloat(n);
-        actual += glyph - n * ems;
+        const auto n = static_cast<int32_t>(run.Glyphs.size());
+        if (t.Widths)
+        {
+            runX = logicalX;
+            for (int32_t i = 0; i < run.First; ++i)
+                runX += t.Widths[i];
+        }
+        SelectCompositeFont(run.FontNumber, showSize);
+        const int32_t x = RoundEven(static_cast<double>(runX / aspect));
+        FBuffer->WriteCoord(x - FTextX);
+        FBuffer->WriteCoord(y - FTextY);
+        FBuffer->WriteText("Td");
+        FTextX = x;
+        FTextY = y;
+        std::vector<int32_t> fontWidths(static_cast<size_t>(n));
+        std::vector<ld> wanted(static_cast<size_t>(n));
+        ld natural = 0;
+        for (size_t i = 0; i < static_cast<size_t>(n); ++i)
+        {
+            fontWidths[i] = RoundEven(static_cast<double>(run.Advances[i] * sPt));
+            wanted[i] = t.Widths ? ax * t.Widths[static_cast<size_t>(run.First) + i] : fontWidths[i] * hScale;
+            natural += run.Advances[i];
+        }
+        if (t.Widths && sPt > 0)
+            WriteAdjustedShow(*FBuffer, {}, run.Glyphs.data(), fontWidths.data(), wanted.data(), n, sPt * hScale, hScale);
+        else
+        {
+            FBuffer->WriteText("[");
+            for (int32_t i = 0; i < n; ++i)
+                WriteGlyphCode(*FBuffer, {}, i, run.Glyphs.data());
+            FBuffer->WriteText("]TJ\n");
+        }
+        if (!t.Widths)
+            runX += RoundEven(static_cast<double>(natural * t.Size / 1000 * hScale * aspect));
     }
-    FBuffer->WriteText("]TJ \n");
 }
 
 void TOruGenericPSDevice::DrawTextDecorations(TOruTextRun& t)

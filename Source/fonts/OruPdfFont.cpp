@@ -419,6 +419,18 @@ std::string TOruPDFFont::UnicodeToFontText(std::u16string_view text) const
     return bytes;
 }
 
+bool TOruPDFFont::CarriesText(std::u16string_view text) const
+{
+    if (FCharset == 2)
+        return true;
+    std::string bytes;
+    bool usedDefault = false;
+    if (!FCodePages.FromUnicode(static_cast<uint32_t>(FCodePage), text, ' ', bytes, usedDefault))
+        return false;
+    return !usedDefault ||
+           std::all_of(text.begin(), text.end(), [](char16_t c) { return (c >> 8) == 0 || (c >> 8) == 0xF0; });
+}
+
 TOruPDFFont* CurrentFont(TOruPDFResource& resource)
 {
     return dynamic_cast<TOruPDFFont*>(resource.FCurrentFont);

@@ -61,6 +61,8 @@ public:
     bool IsStandardFont() const { return FIsStandard != 0; }
     // The bytes that show a UTF-16 text in this font.
     std::string UnicodeToFontText(std::u16string_view text) const;
+    // True when the font's 8-bit encoding holds every character of the text.
+    bool CarriesText(std::u16string_view text) const;
 
     std::string FFaceName;
     std::string FReplacedFace;

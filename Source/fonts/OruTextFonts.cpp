@@ -3,11 +3,15 @@
 #include <cstring>
 #include <string>
 
+#include "common/OruError.h"
 #include "common/OruNumbers.h"
+#include "fonts/OruCompositeFont.h"
 #include "fonts/OruFontStream.h"
 #include "fonts/OruPdfFont.h"
 #include "pdf/OruPdfDevice.h"
 #include "pdf/OruPdfDocument.h"
+#include "platform/OruFontServices.h"
+#include "platform/OruPlatform.h"
 
 namespace
 {
@@ -203,4 +207,90 @@ void TOruPDFDevice::RegisterCharsW(const char16_t* text, int32_t count)
     if (FFontEmbedding == 4 && font->FCharset != 2)
         return;
     font->MarkUsedW(std::u16string_view(text, static_cast<size_t>(count)));
+}
+
+namespace
+{
+bool IsSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+}
+
+bool TOruPDFDevice::CompositeGlyphRuns(const char16_t* text, int32_t count, bool glyphNumbers,
+                                       std::vector<TOruGlyphRun>& runs)
+{
+    runs.clear();
+    TOruPDFFont* base = TextFont();
+    if (!base || !text || count <= 0 || base->IsStandardFont() || (base->FDescriptor && base->FDescriptor->FCJKKind))
+        return false;
+    const std::u16string_view chars(text, static_cast<size_t>(count));
+    if (!glyphNumbers && base->CarriesText(chars))
+        return false;
+    TOruCompositeFont* own = CompositeFontFor(*FResources, *base);
+    if (!own)
+        return false;
+    if (glyphNumbers)
+    {
+        TOruGlyphRun run;
+        run.FontNumber = own->FFontNumber;
+        for (const char16_t g : chars)
+        {
+            run.Glyphs.push_back(g);
+            run.Advances.push_back(own->AdvanceOf(g));
+            own->MarkGlyph(g, {});
+        }
+        runs.push_back(std::move(run));
+        return true;
+    }
+    // A character the face lacks is drawn in a face that has it, as font linking does.
+    const auto fontFor = [&](char16_t c) -> TOruCompositeFont* {
+        if (c < 0x20 || IsSurrogate(c) || own->GlyphOf(c) != 0)
+            return own;
+        const std::string face = FPlatform.Fonts.FaceWithCharacter(c, (base->FStyle & 1) != 0, (base->FStyle & 2) != 0);
+        if (face.empty() || SameTextAscii(face.c_str(), base->FFaceName.c_str()))
+            return own;
+        TOruCustomPDFType* current = FResources->FCurrentFont;
+        TOruCompositeFont* linked = nullptr;
+        try
+        {
+            FindOrAddFont(*FResources, FPlatform, face, 0, base->FStyle);
+            if (TOruPDFFont* other = CurrentFont(*FResources))
+                linked = CompositeFontFor(*FResources, *other);
+        }
+        catch (const TOruError&)
+        {
+            linked = nullptr;
+        }
+        FResources->FCurrentFont = current;
+        return linked && linked->GlyphOf(c) != 0 ? linked : own;
+    };
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const char16_t c = text[i];
+        TOruCompositeFont* font = fontFor(c);
+        const uint16_t glyph = font->GlyphOf(c);
+        if (runs.empty() || runs.back().FontNumber != font->FFontNumber)
+        {
+            runs.emplace_back();
+            runs.back().FontNumber = font->FFontNumber;
+            runs.back().First = i;
+        }
+        runs.back().Glyphs.push_back(glyph);
+        runs.back().Advances.push_back(font->AdvanceOf(glyph));
+        font->MarkGlyph(glyph, std::u16string(1, c));
+    }
+    return true;
+}
+
+void TOruPDFDevice::SelectCompositeFont(int32_t fontNumber, float size)
+{
+    TOruWrittenState& r = WrittenState();
+    FBuffer->WriteText("/F");
+    FBuffer->WriteInt(fontNumber, true);
+    FBuffer->WriteScaledFloat(size);
+    FBuffer->WriteText("Tf ");
+    // The mirror no longer names the 8-bit font, so the next 8-bit text writes its own.
+    r.FFontName[0] = 0;
+    r.FFontResource = static_cast<uint8_t>(fontNumber);
 }

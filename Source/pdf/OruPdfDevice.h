@@ -63,6 +63,9 @@ public:
     void UnicodeToFontText(const char16_t* text, int32_t length, std::string& bytes) override;
     void RegisterCharsA(const char* text, int32_t length) override;
     void RegisterCharsW(const char16_t* text, int32_t count) override;
+    bool CompositeGlyphRuns(const char16_t* text, int32_t count, bool glyphNumbers,
+                            std::vector<TOruGlyphRun>& runs) override;
+    void SelectCompositeFont(int32_t fontNumber, float size) override;
     TOruPDFFont* TextFont();                    // the current font resource, or null
 
     virtual void CheckPageStarted();

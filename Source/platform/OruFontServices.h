@@ -61,6 +61,10 @@ public:
 
     /// The face with the given style, or null when no such face can be found.
     virtual std::unique_ptr<TOruRealisedFont> Realise(const std::string& face, bool bold, bool italic) = 0;
+
+    /// The family of a face with TrueType outlines that has a glyph for the character, as font
+    /// linking finds one; empty when no face has it.
+    virtual std::string FaceWithCharacter(char32_t c, bool bold, bool italic) = 0;
 };
 
 /// The Linux implementation (fontconfig, FreeType and the font's own tables).

@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <regex>
 #include <string>
@@ -163,6 +164,13 @@ public:
     bool Loaded() const { return FError == 0 && FFace; }
     long GlyphCount() const { return FFace ? FFace->num_glyphs : 0; }
     uint32_t GlyphOf(uint32_t code) const { return FFace ? FT_Get_Char_Index(FFace, code) : 0; }
+    // Advance of a glyph in ems.
+    double Advance(uint32_t glyph) const
+    {
+        if (!FFace || FT_Load_Glyph(FFace, glyph, FT_LOAD_NO_SCALE) != 0)
+            return 0;
+        return static_cast<double>(FFace->glyph->metrics.horiAdvance) / FFace->units_per_EM;
+    }
     // Outline points of a glyph with its components resolved; -1 when FreeType cannot load it.
     int32_t Points(uint32_t glyph) const
     {
@@ -680,5 +688,106 @@ TEST(FontEmbedding, HebrewAndArabicCodesDrawAndExtractEveryLetter)
         const TFreeTypeFace face(StreamData(doc.Path, files[0]));
         ASSERT_TRUE(face.Loaded());
         ExpectOutlinesKept(face, TFreeTypeFace(ReadFileBytes(kDejaVuSans)), c.text);
+    }
+}
+
+namespace
+{
+struct TTextCall
+{
+    std::u16string Face;
+    uint8_t Charset;
+    std::u16string Text;
+    uint32_t Options = 0;
+    std::vector<int32_t> Dx;
+};
+
+// Advances a tenth wider than the face's own at 24 units, for the characters of a text.
+std::vector<int32_t> WideAdvances(const std::string& face, const std::u16string& text)
+{
+    const TFreeTypeFace whole(WholeFontFile(face));
+    std::vector<int32_t> dx;
+    for (const char16_t c : text)
+        dx.push_back(static_cast<int32_t>(std::lround(whole.Advance(whole.GlyphOf(c)) * 24 * 1.1)));
+    return dx;
+}
+
+// One line per call on an A4 page at 96 units per inch.
+std::string CallsMetafile(const std::vector<TTextCall>& calls)
+{
+    TOruEmfBuilder emf;
+    emf.Header({0, 0, 794, 1123}).SetTextAlign(24);
+    uint32_t index = 1;
+    int32_t y = 80;
+    for (const TTextCall& call : calls)
+    {
+        TOruEmfFont font;
+        font.Height = -24;
+        font.Face = call.Face;
+        font.CharSet = call.Charset;
+        emf.CreateFont(index, font).SelectObject(index);
+        TOruEmfText t;
+        t.X = 60;
+        t.Y = y;
+        t.Options = call.Options;
+        t.Dx = call.Dx;
+        emf.ExtTextOutW(t, call.Text);
+        ++index;
+        y += 50;
+    }
+    return emf.Eof().Bytes();
+}
+
+// Glyph numbers of a text in a face, as a spooler records them.
+std::u16string GlyphNumbers(const std::string& face, const std::u16string& text)
+{
+    const TFreeTypeFace whole(WholeFontFile(face));
+    std::u16string glyphs;
+    for (const char16_t c : text)
+        glyphs.push_back(static_cast<char16_t>(whole.GlyphOf(c)));
+    return glyphs;
+}
+
+// Every embedded font program of a file loads in FreeType.
+void ExpectEmbeddedFontsLoad(const TDocument& doc)
+{
+    for (const int32_t object : ReferencesAfter(doc.Bytes, "/FontFile2 "))
+    {
+        const TFreeTypeFace face(StreamData(doc.Path, object));
+        EXPECT_TRUE(face.Loaded()) << "font file " << object;
+    }
+}
+}
+
+TEST(FontEmbedding, GlyphNumbersAndCharactersNoCodePageHoldsDrawAndCopyAsText)
+{
+    const std::u16string symbols = u"\u0141\u00F3d\u017A \u263A\u2665 \u2212 \uFB01 \u0131 \u25A0\u25B2";
+    const std::vector<TTextCall> calls = {
+        {u"Arial", 0, GlyphNumbers("Arial", u"Imports System"), 0x10, {}},
+        {u"Arial", 0, GlyphNumbers("Arial", u"Dim x As Integer"), 0x10, WideAdvances("Arial", u"Dim x As Integer")},
+        {u"Arial", 0, symbols, 0, {}},
+        {u"Arial", 1, u"\u041F\u0440\u0438\u0432\u0435\u0442 \u043C\u0438\u0440", 0, {}},
+        {u"Arial", 1, u"\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1", 0,
+         WideAdvances("Arial", u"\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1")},
+        {u"Arial", 0, u"Tokyo \u65E5\u672C\u8A9E", 0, {}},
+    };
+    for (const int32_t mode : {0, 5})
+    {
+        SCOPED_TRACE("font mode " + std::to_string(mode));
+        const TDocument doc = Convert(CallsMetafile(calls), mode, "composite");
+        const std::string text = RunCommand("pdftotext '" + doc.Path + "' -").Output;
+        for (const char* line : {"Imports System", "Dim x As Integer"})
+            EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
+        for (const auto& call : std::vector<TTextCall>(calls.begin() + 2, calls.end()))
+            EXPECT_NE(text.find(Utf8(call.Text)), std::string::npos) << Utf8(call.Text) << " in " << text;
+        const std::string fonts = RunCommand("pdffonts '" + doc.Path + "'").Output;
+        // The composite fonts are embedded subsets with /ToUnicode; the Japanese ones come from
+        // another face that has them.
+        EXPECT_TRUE(std::regex_search(fonts, std::regex("KORVAN\\+Arial +CID TrueType +Identity-H +yes yes yes")))
+            << fonts;
+        EXPECT_GE(CountOf(fonts, "CID TrueType"), 2u) << fonts;
+        ExpectEmbeddedFontsLoad(doc);
+        EXPECT_EQ(MupdfComplaints(doc.Path), "");
+        EXPECT_EQ(GhostscriptComplaints(doc.Path), "");
     }
 }

@@ -71,6 +71,7 @@ public:
                 return std::make_unique<TFakeFace>(known.second);
         return nullptr;
     }
+    std::string FaceWithCharacter(char32_t, bool, bool) override { return {}; }
     std::map<std::string, uint8_t> FFaces = {
         {"Arial", 0}, {"Times New Roman", 0}, {"Courier New", 0}, {"Wingdings", 0},
         {"Wingdings 2", 2}, {"Symbol", 2}, {"MS Mincho", 128},

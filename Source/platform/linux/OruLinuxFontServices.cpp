@@ -348,9 +348,55 @@ private:
     std::string FFontData;
 };
 
+// The best face with TrueType outlines whose character set holds the character, by fontconfig's
+// own order for a sans-serif face of the style.
+std::string MatchCharacter(char32_t c, bool bold, bool italic)
+{
+    FcConfig* config = EngineFontConfig();
+    if (!config)
+        return {};
+    std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), &FcPatternDestroy);
+    std::unique_ptr<FcCharSet, decltype(&FcCharSetDestroy)> chars(FcCharSetCreate(), &FcCharSetDestroy);
+    if (!pattern || !chars || !FcCharSetAddChar(chars.get(), c))
+        return {};
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddCharSet(pattern.get(), FC_CHARSET, chars.get());
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> fonts(
+        FcFontSort(config, pattern.get(), FcFalse, nullptr, &result), &FcFontSetDestroy);
+    if (!fonts)
+        return {};
+    for (int i = 0; i < fonts->nfont; ++i)
+    {
+        FcPattern* font = fonts->fonts[i];
+        FcCharSet* has = nullptr;
+        FcChar8* family = nullptr;
+        if (IsTrueTypeOutline(font) && FcPatternGetCharSet(font, FC_CHARSET, 0, &has) == FcResultMatch &&
+            FcCharSetHasChar(has, c) && FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch)
+            return reinterpret_cast<const char*>(family);
+    }
+    return {};
+}
+
 class TOruLinuxFontServices final : public TOruFontServices
 {
 public:
+    std::string FaceWithCharacter(char32_t c, bool bold, bool italic) override
+    {
+        static std::mutex lock;
+        static std::map<std::pair<char32_t, int>, std::string> cache;
+        const std::pair<char32_t, int> key(c, (bold ? 1 : 0) + (italic ? 2 : 0));
+        const std::lock_guard<std::mutex> guard(lock);
+        const auto it = cache.find(key);
+        if (it != cache.end())
+            return it->second;
+        return cache.emplace(key, MatchCharacter(c, bold, italic)).first->second;
+    }
+
     std::unique_ptr<TOruRealisedFont> Realise(const std::string& face, bool bold, bool italic) override
     {
         TOruFontMatch match = CachedMatch(face, bold, italic);

@@ -1,0 +1,65 @@
+// Composite fonts: a face shown by 16-bit glyph numbers (Type0, Identity-H, CIDFontType2 with the
+// identity CID to glyph map), embedded as a subset, with a /ToUnicode map so the text copies.
+// Glyph-index text and Unicode text that no 8-bit encoding carries are drawn through them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdf/OruPdfObjects.h"
+
+class TOruFontDescriptor;
+class TOruPDFFont;
+class TOruPDFFontStream;
+class TOruPDFResource;
+class TOruPDFStream;
+class TOru_TTF_CMAP;
+
+class TOruCompositeFont : public TOruCustomPDFType
+{
+public:
+    // Built over the TrueType file of an 8-bit font's face; the file is read again for the
+    // composite font's own subset.
+    TOruCompositeFont(TOruPDFDevice* device, const TOruPDFFont& base, std::string file);
+    ~TOruCompositeFont() override;
+
+    std::string GetEntry() override;
+    void WriteObject() override;
+
+    bool Usable() const;
+    // Glyph of a character of the face; 0 when the face lacks it.
+    uint16_t GlyphOf(char32_t c) const;
+    // Advance of a glyph in thousandths of the em.
+    int32_t AdvanceOf(uint16_t glyph) const;
+    bool HasGlyph(uint16_t glyph) const;
+    // Records a shown glyph for the subset and for /ToUnicode (the characters it stands for,
+    // or the face's own character for it when none are known).
+    void MarkGlyph(uint16_t glyph, const std::u16string& chars);
+
+    std::string FKey;                       // face and style, without case
+    int32_t FFontNumber = 0;
+
+protected:
+    const char* ClassName() const override { return "TOruCompositeFont"; }
+
+private:
+    std::string WidthsArray() const;
+    std::string ToUnicodeMap() const;
+    // The character the face maps to a glyph, from its character map reversed.
+    std::u16string CharacterOfGlyph(uint16_t glyph);
+
+    std::unique_ptr<TOruFontDescriptor> FDescriptor;
+    TOruPDFFontStream* FStream = nullptr;   // owned by the device's font stream list
+    std::unique_ptr<TOruPDFName> FDescendant;
+    std::unique_ptr<TOruPDFStream> FToUnicode;
+    std::map<uint16_t, std::u16string> FShown;
+    std::map<uint16_t, char32_t> FReverseMap;
+    bool FReverseBuilt = false;
+};
+
+// The composite font of the current 8-bit font's face and style, created on first use; null when
+// the face has no TrueType file. The resource's current font stays as it is.
+TOruCompositeFont* CompositeFontFor(TOruPDFResource& resource, const TOruPDFFont& base);
