@@ -309,9 +309,15 @@ ORUPDF_API int32_t ORUPDF_CALL _ORUPDF_ORUTEXEC(TOruEngineHandle* Handle, TOruDr
                                                 const int32_t* Rect, const char* Text, int32_t Reserved1,
                                                 int32_t Reserved2);
 
-/** Draws decoded PDF page content on a device context (DC 0: none) and collects
- *  its text into Buffer (Capacity bytes). Returns the characters written, not
- *  counting the terminating zero; NULL Source gives 0. */
+/** Draws decoded PDF page content (Source->Content, Source->Size bytes; Source->PageHeight
+ *  points high) on a canvas made by ORUPDF_CreateCanvas (DC 0: none) at Resolution dots
+ *  per inch (0 or below: 72), and collects its text as UTF-8 into Buffer (Capacity bytes,
+ *  zero-terminated), each shown string followed by a space. Without a canvas a string equal
+ *  to the one before it is left out and wide TJ gaps read as spaces. Returns the bytes
+ *  written, not counting the terminating zero; NULL Source gives 0, a DC that is not a live
+ *  canvas gives 0 and an empty buffer. Content that piles up 20 operands before an
+ *  operator fails ("PDF Error"): the result is then ORUPDF_ACTION_ERROR and the text
+ *  collected until then stays in Buffer. */
 ORUPDF_API int32_t ORUPDF_CALL ORUPDF_ProcessPDF(const TOruImportRecord* Source, char* Buffer, int32_t Capacity,
                                                  uint32_t DC, int32_t Resolution);
 
@@ -357,6 +363,27 @@ ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_GetEnhMetaFile(const char* FileName);
 
 /** Releases a metafile handle. Returns 0 for a value that is not a live metafile handle. */
 ORUPDF_API TOruBool ORUPDF_CALL ORUPDF_DeleteEnhMetaFile(uint32_t Handle);
+
+/* ---- Canvases ----
+ * A Linux host has no device contexts, so ORUPDF_ProcessPDF draws on canvases the library
+ * issues: white pixels, no antialiasing, one-pixel lines on pixel centres. Handles are
+ * process-wide nonzero values, valid until deleted. */
+
+/** A new white canvas of Width x Height pixels; 0 when a side is not in 1..32767, the
+ *  canvas would exceed 2^28 pixels or the memory cannot be had. */
+ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_CreateCanvas(int32_t Width, int32_t Height);
+
+/** Writes the canvas as a PNG file; 0 for a value that is not a live canvas handle or a
+ *  file that cannot be written. */
+ORUPDF_API TOruBool ORUPDF_CALL ORUPDF_SaveCanvasPNG(uint32_t Canvas, const char* FileName);
+
+/** Copies the pixels, rows from the top, each 0x00RRGGBB, when Count is at least
+ *  Width x Height; returns Width x Height (NULL Pixels or a smaller Count only asks), or 0
+ *  for a value that is not a live canvas handle. */
+ORUPDF_API int32_t ORUPDF_CALL ORUPDF_GetCanvasPixels(uint32_t Canvas, uint32_t* Pixels, int32_t Count);
+
+/** Releases a canvas handle. Returns 0 for a value that is not a live canvas handle. */
+ORUPDF_API TOruBool ORUPDF_CALL ORUPDF_DeleteCanvas(uint32_t Canvas);
 
 #ifdef __cplusplus
 }

@@ -143,18 +143,6 @@ ORUPDF_API int32_t ORUPDF_CALL _ORUPDF_ORUTEXEC(TOruEngineHandle* Handle, TOruDr
     return 0;
 }
 
-ORUPDF_API int32_t ORUPDF_CALL ORUPDF_ProcessPDF(const TOruImportRecord* Source, char* Buffer, int32_t Capacity,
-                                                 uint32_t, int32_t)
-{
-    if (!Source)
-        return 0;
-    // TODO: interpreting page content arrives with the content reader; until then no
-    // text is collected.
-    if (Buffer && Capacity > 0)
-        Buffer[0] = '\0';
-    return 0;
-}
-
 ORUPDF_API int32_t ORUPDF_CALL ORUPDF_GetLastError(TOruEngineHandle* Handle, char* Buffer, int32_t Size)
 {
     if (!Handle)

@@ -97,6 +97,9 @@ TEST(Api, HandlesAndNeutralResults)
     EXPECT_EQ(ORUPDF_YPOS(nullptr, -77), -77);
     EXPECT_EQ(_ORUPDF_ORUTEXEC(nullptr, nullptr, nullptr, nullptr, 0, 0), 0);
     EXPECT_EQ(ORUPDF_ProcessPDF(nullptr, nullptr, 0, 0, 0), 0);
+    EXPECT_EQ(ORUPDF_SaveCanvasPNG(0, "x.png"), 0);
+    EXPECT_EQ(ORUPDF_GetCanvasPixels(0, nullptr, 0), 0);
+    EXPECT_EQ(ORUPDF_DeleteCanvas(0), 0);
     EXPECT_EQ(ORUPDF_GetLastError(nullptr, nullptr, 0), 0);
 
     THandle h;

@@ -42,8 +42,14 @@ int main(int argc, char** argv)
     int32_t rect[4] = {0, 0, 100, 100};
     char error[128];
     char text[16];
+    uint32_t canvas;
+    static uint32_t pixels[200];
+    char pngName[4096];
 
     CHECK(argc == 2);
+    CHECK(strlen(argv[1]) + 5 < sizeof pngName);
+    strcpy(pngName, argv[1]);
+    strcat(pngName, ".png");
     ORUPDF_SetDebugOutput(OnDebug, NULL);
     h = ORUPDF_Initialize(0, 0, 0, 2, OnMessage, NULL);
     CHECK(h != NULL);
@@ -76,6 +82,23 @@ int main(int argc, char** argv)
     memset(&import, 0, sizeof import);
     CHECK(ORUPDF_ProcessPDF(&import, text, sizeof text, 0, 72) == 0);
     CHECK(text[0] == '\0');
+
+    /* A line and a word drawn on a canvas, read back and saved. */
+    canvas = ORUPDF_CreateCanvas(20, 10);
+    CHECK(canvas != 0);
+    CHECK(ORUPDF_CreateCanvas(0, 10) == 0);
+    import.Content = "2 5 m 18 5 l S BT (ab) Tj ET";
+    import.Size = (int32_t)strlen(import.Content);
+    import.PageHeight = 10;
+    CHECK(ORUPDF_ProcessPDF(&import, text, sizeof text, canvas, 72) == 3);
+    CHECK(strcmp(text, "ab ") == 0);
+    CHECK(ORUPDF_GetCanvasPixels(canvas, NULL, 0) == 200);
+    CHECK(ORUPDF_GetCanvasPixels(canvas, pixels, 200) == 200);
+    CHECK(pixels[5 * 20 + 10] == 0x000000 && pixels[0] == 0xFFFFFF);
+    CHECK(ORUPDF_SaveCanvasPNG(canvas, pngName) == 1);
+    CHECK(ORUPDF_DeleteCanvas(canvas) == 1);
+    CHECK(ORUPDF_DeleteCanvas(canvas) == 0);
+    CHECK(ORUPDF_ProcessPDF(&import, text, sizeof text, canvas, 72) == 0);
 
     ORUPDF_Finalize(h);
     ORUPDF_SetDebugOutput(NULL, NULL);
