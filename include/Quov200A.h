@@ -199,7 +199,8 @@ typedef struct TOruDrawCommand
 #pragma pack(pop)
 
 /** Import record handed to the host with callback kind 3 and read by
- *  ORUPDF_ProcessPDF. 32-bit offsets: Size 0, PageNumber 4, Abort 8, One 16,
+ *  ORUPDF_ProcessPDF (ORUPDF_GetPDFPage fills one too). 32-bit offsets: Size 0,
+ *  PageNumber 4, Abort 8, File 12, One 16,
  *  PageWidth 28, PageHeight 32, Content 44; size 92. 64-bit: Content 48
  *  (after 4 bytes of padding), size 104. */
 typedef struct TOruImportRecord
@@ -207,7 +208,8 @@ typedef struct TOruImportRecord
     int32_t Size;                   /**< bytes of decoded content */
     int32_t PageNumber;             /**< counted from 1 in each document */
     int32_t Abort;                  /**< the host sets it nonzero to stop importing */
-    int32_t Reserved12;
+    uint32_t File;                  /**< the PDF file handle of ORUPDF_GetPDFPage (0: none);
+                                         ORUPDF_ProcessPDF takes the page's fonts from it */
     int32_t One;                    /**< always 1 */
     int32_t Reserved20[2];
     float PageWidth;                /**< points */
@@ -363,6 +365,27 @@ ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_GetEnhMetaFile(const char* FileName);
 
 /** Releases a metafile handle. Returns 0 for a value that is not a live metafile handle. */
 ORUPDF_API TOruBool ORUPDF_CALL ORUPDF_DeleteEnhMetaFile(uint32_t Handle);
+
+/* ---- Existing PDF files ----
+ * Pages of a PDF file for ORUPDF_ProcessPDF: the file is read through the engine's PDF
+ * reader, which repairs damaged files and decodes every standard filter. Handles are
+ * process-wide nonzero values, valid until closed. */
+
+/** Opens a PDF file (Password: the user's or the owner's, NULL for none); 0 when it
+ *  cannot be read or the password does not open it. */
+ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_OpenPDFFile(const char* FileName, const char* Password);
+
+/** Pages of an open PDF file; 0 for a value that is not a live PDF file handle. */
+ORUPDF_API int32_t ORUPDF_CALL ORUPDF_PDFPageCount(uint32_t File);
+
+/** Fills Record for page Page (from 1): Size and Content the decoded content, PageNumber,
+ *  One, PageWidth and PageHeight in points, File the handle. The content stays valid until
+ *  the next call for the same file or its closing. 0 for a bad handle or page, or a page
+ *  whose content cannot be decoded. */
+ORUPDF_API TOruBool ORUPDF_CALL ORUPDF_GetPDFPage(uint32_t File, int32_t Page, TOruImportRecord* Record);
+
+/** Closes a PDF file handle. Returns 0 for a value that is not a live PDF file handle. */
+ORUPDF_API TOruBool ORUPDF_CALL ORUPDF_ClosePDFFile(uint32_t File);
 
 /* ---- Canvases ----
  * A Linux host has no device contexts, so ORUPDF_ProcessPDF draws on canvases the library

@@ -8,6 +8,7 @@
 #include "platform/OruCanvas.h"
 #include "platform/OruFontServices.h"
 #include "platform/OruPlatform.h"
+#include "render/QuovPageResources.h"
 #include "render/QuovRead.h"
 
 namespace
@@ -16,6 +17,11 @@ TOruPixelCanvas* FindCanvas(uint32_t handle)
 {
     auto* object = static_cast<TOruCanvasHandle*>(TOruHandles::Instance().Find(handle, hkCanvas));
     return object ? &object->Canvas() : nullptr;
+}
+
+TQuovPdfFileHandle* FindPdfFile(uint32_t handle)
+{
+    return static_cast<TQuovPdfFileHandle*>(TOruHandles::Instance().Find(handle, hkPdfFile));
 }
 
 void ClearBuffer(char* buffer, int32_t capacity)
@@ -93,6 +99,10 @@ ORUPDF_API int32_t ORUPDF_CALL ORUPDF_ProcessPDF(const TOruImportRecord* Source,
         if (!setup.Canvas)
             return 0;                   // not a live canvas: nothing to draw on
     }
+    // A page handed out by ORUPDF_GetPDFPage brings its fonts, while it is the file's current page.
+    TQuovPdfFileHandle* file = Source->File != 0 ? FindPdfFile(Source->File) : nullptr;
+    if (file && file->SelectedPage() == Source->PageNumber - 1 && Source->Content == file->Content().data())
+        setup.Resources = file->Resources();
     setup.Buffer = Buffer;
     setup.Capacity = Capacity;
     setup.PageHeight = Source->PageHeight;
@@ -109,6 +119,59 @@ ORUPDF_API int32_t ORUPDF_CALL ORUPDF_ProcessPDF(const TOruImportRecord* Source,
     {
         return ORUPDF_ACTION_ERROR;     // "PDF Error" or out of memory; the text so far stays
     }
+}
+
+ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_OpenPDFFile(const char* FileName, const char* Password)
+{
+    if (!FileName || !*FileName)
+        return 0;
+    try
+    {
+        return TOruHandles::Instance().Add(
+            hkPdfFile, std::make_unique<TQuovPdfFileHandle>(TOruPdfSource::OpenFile(FileName, Password ? Password : "")));
+    }
+    catch (const std::exception&)
+    {
+        return 0;                       // missing, unreadable or locked: no handle
+    }
+}
+
+ORUPDF_API int32_t ORUPDF_CALL ORUPDF_PDFPageCount(uint32_t File)
+{
+    TQuovPdfFileHandle* file = FindPdfFile(File);
+    return file ? file->Source().PageCount() : 0;
+}
+
+ORUPDF_API TOruBool ORUPDF_CALL ORUPDF_GetPDFPage(uint32_t File, int32_t Page, TOruImportRecord* Record)
+{
+    TQuovPdfFileHandle* file = FindPdfFile(File);
+    if (!file || !Record || Page < 1 || Page > file->Source().PageCount())
+        return 0;
+    try
+    {
+        file->SelectPage(Page - 1);
+        const TOruPdfBox box = file->Source().MediaBox(Page - 1);
+        if (file->Content().size() > static_cast<size_t>(INT32_MAX))
+            return 0;
+        *Record = TOruImportRecord{};
+        Record->Size = static_cast<int32_t>(file->Content().size());
+        Record->PageNumber = Page;
+        Record->File = File;
+        Record->One = 1;
+        Record->PageWidth = static_cast<float>(box.Width());
+        Record->PageHeight = static_cast<float>(box.Height());
+        Record->Content = file->Content().data();
+        return 1;
+    }
+    catch (const std::exception&)
+    {
+        return 0;                       // content that cannot be decoded
+    }
+}
+
+ORUPDF_API TOruBool ORUPDF_CALL ORUPDF_ClosePDFFile(uint32_t File)
+{
+    return TOruHandles::Instance().Remove(File, hkPdfFile) ? 1 : 0;
 }
 
 }

@@ -1,4 +1,4 @@
-// Process-wide table of the handles the library issues to hosts (metafiles, bitmaps, canvases).
+// Process-wide table of the handles the library issues to hosts (metafiles, bitmaps, canvases, PDF files).
 #pragma once
 
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
-enum TOruHandleKind : uint8_t { hkMetafile, hkBitmap, hkCanvas };
+enum TOruHandleKind : uint8_t { hkMetafile, hkBitmap, hkCanvas, hkPdfFile };
 
 /// What a handle stands for; each kind derives its own payload.
 class TOruHandleObject

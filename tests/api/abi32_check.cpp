@@ -60,6 +60,7 @@ static_assert(offsetof(TOruDrawCommand, Charset) == 271, "TOruDrawCommand");
 static_assert(offsetof(TOruImportRecord, Size) == 0, "TOruImportRecord");
 static_assert(offsetof(TOruImportRecord, PageNumber) == 4, "TOruImportRecord");
 static_assert(offsetof(TOruImportRecord, Abort) == 8, "TOruImportRecord");
+static_assert(offsetof(TOruImportRecord, File) == 12, "TOruImportRecord");
 static_assert(offsetof(TOruImportRecord, One) == 16, "TOruImportRecord");
 static_assert(offsetof(TOruImportRecord, PageWidth) == 28, "TOruImportRecord");
 static_assert(offsetof(TOruImportRecord, PageHeight) == 32, "TOruImportRecord");

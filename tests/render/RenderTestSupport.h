@@ -13,9 +13,9 @@ struct TDrawnContent
     std::string Text;
 };
 
-// Draws content on a page 792 points high; the recording canvas logs the calls.
+// Draws content on a page 792 points high unless told; the recording canvas logs the calls.
 inline TDrawnContent DrawContent(const std::string& content, int32_t resolution = 72,
-                                 TQuovResources* resources = nullptr)
+                                 TQuovResources* resources = nullptr, double pageHeight = 792)
 {
     TOruRecordingCanvas canvas;
     char buffer[4096];
@@ -23,7 +23,7 @@ inline TDrawnContent DrawContent(const std::string& content, int32_t resolution 
     setup.Buffer = buffer;
     setup.Capacity = sizeof buffer;
     setup.Canvas = &canvas;
-    setup.PageHeight = 792;
+    setup.PageHeight = pageHeight;
     setup.Resolution = resolution;
     setup.Resources = resources;
     TQuovDrawInterface interpreter;
