@@ -205,6 +205,19 @@ def metafiles():
     return {"shapes.emf": emf(shapes), "text.emf": emf(text)}
 
 
+def contents():
+    page = (b"q 1 0 0 1 10 10 cm 0 0 200 100 re W n 0.5 g 10 10 50 50 re f 1 0 0 RG 2 w [3 1] 0 d "
+            b"0 0 m 100 50 l 20 30 40 50 60 70 c S Q BT /F1 12 Tf 1 0 0 1 72 700 Tm (Hello \\(x\\)) Tj "
+            b"[(W) -80 (orld) -500 (!)] TJ 14 TL T* <48656c6c6f> Tj (a) ' 1 2 (b) \" ET "
+            b"BI /W 2 /H 2 /BPC 8 /CS /G ID \x00\xff\x00\xff EI /P <</MCID 0>> BDC EMC")
+    cmap = (b"/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
+            b"1 begincodespacerange <0000> <FFFF> endcodespacerange "
+            b"2 beginbfchar <0001> <0048> <0002> <00690020> endbfchar "
+            b"2 beginbfrange <0010> <0020> <0041> <0030> <0032> [<0061> <0062> <D835DC00>] endbfrange "
+            b"endcmap end end")
+    return {"collect.txt": b"\x00" + page, "draw.txt": b"\x01" + page, "cmap.txt": b"\x02" + cmap}
+
+
 def main():
     target, out_dir = sys.argv[1], sys.argv[2]
     corpus = sys.argv[3] if len(sys.argv) > 3 else ""
@@ -225,6 +238,8 @@ def main():
         seeds = image_data()
     elif target == "truetype":
         seeds = fonts()
+    elif target == "content":
+        seeds = contents()
     else:
         seeds = {}
     for name, data in seeds.items():
