@@ -4,7 +4,7 @@
 
 #include "Quov200A.h"
 #include "common/OruByteReader.h"
-#include "platform/OruBitmaps.h"
+#include "images/OruHostBitmaps.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/OruBitmaps.h"
+#include "images/OruHostBitmaps.h"
 
 class TOruThumbnail
 {

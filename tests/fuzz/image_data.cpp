@@ -9,7 +9,7 @@
 #include "common/OruByteReader.h"
 #include "fuzz/OruFuzzEngine.h"
 #include "images/OruDib.h"
-#include "platform/OruBitmaps.h"
+#include "images/OruHostBitmaps.h"
 
 namespace
 {

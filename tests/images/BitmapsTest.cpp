@@ -3,7 +3,7 @@
 
 #include "Quov200A.h"
 #include "images/OruThumbnail.h"
-#include "platform/OruBitmaps.h"
+#include "images/OruHostBitmaps.h"
 #include "support/OruTestFiles.h"
 
 namespace

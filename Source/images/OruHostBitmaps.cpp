@@ -1,5 +1,5 @@
 // Bitmaps held for hosts: copies of DIBs, .bmp files, and their rows at 1 or 24 bits.
-#include "platform/OruBitmaps.h"
+#include "images/OruHostBitmaps.h"
 
 #include <algorithm>
 #include <cstring>
