@@ -35,9 +35,9 @@ void BigBitmapPage(benchmark::State& state, bool jpeg)
     for (auto _ : state)
     {
         TOruPDFDeviceEX device(OruLinuxPlatform());
-        device.FCompression = 9;
-        device.FJpegCompression = jpeg;
-        device.FJpegQuality = 75;
+        device.FSettings.Compression = 9;
+        device.FSettings.JpegCompression = jpeg;
+        device.FSettings.JpegQuality = 75;
         device.BeginDoc(612, 792, 72, 0);
         device.StartPage(612, 792, 72, 72, 0);
         TOruBitmapDraw draw;

@@ -114,7 +114,7 @@ ORUPDF_API TOruBool ORUPDF_CALL ORUPDF_InitializePage(TOruEngineHandle* Handle, 
         device.FXRes = Page->XRes;
         device.FYRes = Page->YRes;
         device.Reset();
-        device.FThumbnails = Page->Thumbnails != 0;
+        device.FSettings.Thumbnails = Page->Thumbnails != 0;
         return 1;
     });
 }

@@ -16,13 +16,13 @@ bool OruSetStringProperty(TOruEngineHandle& handle, int32_t id, const std::strin
     case ORUPDF_SPROP_TITLE: info.Title = value; return true;
     case ORUPDF_SPROP_SUBJECT: info.Subject = value; return true;
     case ORUPDF_SPROP_KEYWORDS: info.Keywords = value; return true;
-    case ORUPDF_SPROP_NEVEREMBED: device.FNeverEmbedFonts = CommaTextToList(value); return true;
-    case ORUPDF_SPROP_OWNERPASSWORD: device.FOwnerPassword = value; return true;
-    case ORUPDF_SPROP_USERPASSWORD: device.FUserPassword = value; return true;
-    case ORUPDF_SPROP_MERGEFILE: device.FMergeFile = value; return true;
-    case ORUPDF_SPROP_EMBEDONLY: device.FEmbedOnlyFonts = CommaTextToList(value); return true;
-    case ORUPDF_SPROP_RESERVEDA: device.FReservedTextA = value; return true;
-    case ORUPDF_SPROP_RESERVEDB: device.FReservedTextB = value; return true;
+    case ORUPDF_SPROP_NEVEREMBED: device.FSettings.NeverEmbedFonts = CommaTextToList(value); return true;
+    case ORUPDF_SPROP_OWNERPASSWORD: device.FSettings.OwnerPassword = value; return true;
+    case ORUPDF_SPROP_USERPASSWORD: device.FSettings.UserPassword = value; return true;
+    case ORUPDF_SPROP_MERGEFILE: device.FSettings.MergeFile = value; return true;
+    case ORUPDF_SPROP_EMBEDONLY: device.FSettings.EmbedOnlyFonts = CommaTextToList(value); return true;
+    case ORUPDF_SPROP_RESERVEDA: device.FSettings.ReservedTextA = value; return true;
+    case ORUPDF_SPROP_RESERVEDB: device.FSettings.ReservedTextB = value; return true;
     case ORUPDF_SPROP_OTHERINFO: info.OtherInfoTexts = value; return true;
     default: return false;
     }
@@ -34,46 +34,46 @@ bool OruSetIntegerProperty(TOruEngineHandle& handle, int32_t id, int32_t value)
     const auto low = static_cast<uint8_t>(value & 0xFF);
     switch (id)
     {
-    case ORUPDF_IPROP_ARMOUR: device.FAsciiArmour = low; return true;
+    case ORUPDF_IPROP_ARMOUR: device.FSettings.AsciiArmour = low; return true;
     case ORUPDF_IPROP_COMPRESSION:
-    case ORUPDF_IPROP_COMPRESSION2: device.FCompression = low; return true;
-    case ORUPDF_IPROP_PAGEMODE: device.FPageMode = low; return true;
-    case ORUPDF_IPROP_FONTEMBEDDING: device.FFontEmbedding = low; return true;
+    case ORUPDF_IPROP_COMPRESSION2: device.FSettings.Compression = low; return true;
+    case ORUPDF_IPROP_PAGEMODE: device.FSettings.PageMode = low; return true;
+    case ORUPDF_IPROP_FONTEMBEDDING: device.FSettings.FontEmbedding = low; return true;
     case ORUPDF_IPROP_COMPRESSSWITCH:
         if (value != 0)
-            device.FCompression = ORUPDF_COMPRESS_FAST;
+            device.FSettings.Compression = ORUPDF_COMPRESS_FAST;
         return true;
-    case ORUPDF_IPROP_NOJPEGPASS: device.FNoJpegPassThrough = value != 0; return true;
-    case ORUPDF_IPROP_SECURITY: device.FSecurityFlags = low; return true;
-    case ORUPDF_IPROP_MERGEMODE: device.FMergeMode = value; return true;
-    case ORUPDF_IPROP_READONLY: device.FReadOnly = value; return true;
+    case ORUPDF_IPROP_NOJPEGPASS: device.FSettings.NoJpegPassThrough = value != 0; return true;
+    case ORUPDF_IPROP_SECURITY: device.FSettings.SecurityFlags = low; return true;
+    case ORUPDF_IPROP_MERGEMODE: device.FSettings.MergeMode = value; return true;
+    case ORUPDF_IPROP_READONLY: device.FSettings.ReadOnly = value; return true;
     case ORUPDF_IPROP_HOSTUNIT: handle.HostUnit = value; return true;
     case ORUPDF_IPROP_THUMBNAILMONO:
-        device.FThumbnailMono = value != 0;
+        device.FSettings.ThumbnailMono = value != 0;
         if (device.FThumbnailBitmap)
             device.FThumbnailBitmap->SetMonochrome(value != 0);
         return true;
     case ORUPDF_IPROP_JPEG:
         if (value == 0)
-            device.FJpegCompression = false;
+            device.FSettings.JpegCompression = false;
         else
         {
             static const int32_t kQualities[] = {0, 10, 25, 50, 75, 100};
-            device.FJpegCompression = true;
+            device.FSettings.JpegCompression = true;
             if (value < 0)
-                device.FJpegQuality = value == INT32_MIN ? INT32_MAX : -value;
+                device.FSettings.JpegQuality = value == INT32_MIN ? INT32_MAX : -value;
             else if (value <= 5)
-                device.FJpegQuality = kQualities[value];
+                device.FSettings.JpegQuality = kQualities[value];
         }
         return true;
-    case ORUPDF_IPROP_OPENACTION: device.FOpenAction = low; return true;
-    case ORUPDF_IPROP_KEYLENGTH: device.FKeyLength = low; return true;
-    case ORUPDF_IPROP_REPORTEMBED: device.FReportFontEmbedding = value != 0; return true;
+    case ORUPDF_IPROP_OPENACTION: device.FSettings.OpenAction = low; return true;
+    case ORUPDF_IPROP_KEYLENGTH: device.FSettings.KeyLength = low; return true;
+    case ORUPDF_IPROP_REPORTEMBED: device.FSettings.ReportFontEmbedding = value != 0; return true;
     case ORUPDF_IPROP_TEXTSCALE: device.FTextHorzScale = static_cast<float>(value) / 100.0f; return true;
     case ORUPDF_IPROP_BOOKMARKCHARSET: device.FBookmarkCharset = value; return true;
-    case ORUPDF_IPROP_THUMBNAILS: device.FThumbnails = value != 0; return true;
-    case ORUPDF_IPROP_DRAWOPTIONS: device.FDrawOptions = static_cast<uint16_t>(value & 0xFFFF); return true;
-    case ORUPDF_IPROP_AUTOLINKS: device.FAutoLinks = low; device.FTextLinks = low; return true;
+    case ORUPDF_IPROP_THUMBNAILS: device.FSettings.Thumbnails = value != 0; return true;
+    case ORUPDF_IPROP_DRAWOPTIONS: device.FSettings.DrawOptions = static_cast<uint16_t>(value & 0xFFFF); return true;
+    case ORUPDF_IPROP_AUTOLINKS: device.FSettings.AutoLinks = low; return true;
     default: return false;
     }
 }

@@ -45,7 +45,7 @@ void TOruGenericPSDevice::StartOutput(std::string& stream)
     FOutputStream = &stream;
     FOutputOpen = true;
     FBuffer->Clear();
-    FBuffer->FCoordDivisor = FCoordPrecision;
+    FBuffer->FCoordDivisor = FDCStack.FMapping.CoordPrecision;
     FMode = cmIdle;
     FTextMatrixDirty = true;
     FPageMatrixDirty = true;
@@ -92,7 +92,7 @@ void TOruGenericPSDevice::Reset()
     }
     FTextHorzScale = 0;
     FAnsiFallbackFont = "Arial";
-    FTextRotated = false;
+    FDCStack.FMapping.TextRotated = false;
     FPathDepth = 0;
     TOruGenericDevice::Reset();
     if (open)
@@ -193,7 +193,7 @@ void TOruGenericPSDevice::WriteTransform()
     if (FPathPending)
         PaintPendingByMode();
     const TOruMatrix m = FDCStack.GetMatrix();
-    const int32_t k = (m.b != 0 || m.c != 0 || FTextRotated) ? 1 : FCoordPrecision;
+    const int32_t k = (m.b != 0 || m.c != 0 || FDCStack.FMapping.TextRotated) ? 1 : FDCStack.FMapping.CoordPrecision;
     FBuffer->FCoordDivisor = k;
     TOruMatrix n;
     n.a = static_cast<float>(Round4(static_cast<ld>(k) * m.a));
@@ -224,7 +224,7 @@ void TOruGenericPSDevice::WriteTransform()
         {
             const ld det = static_cast<ld>(old.a) * old.d - static_cast<ld>(old.b) * old.c;
             const double values[6] = {n.a, n.b, n.c, n.d, n.e, n.f};
-            if ((FDrawOptions & doResetMatrix) != 0 || (det > -1e-12L && det < 1e-12L))
+            if ((FSettings.DrawOptions & doResetMatrix) != 0 || (det > -1e-12L && det < 1e-12L))
             {
                 // Back to the page's base coordinates at the same nesting depth.
                 const size_t depth = WrittenStateDepth();
@@ -264,7 +264,7 @@ void TOruGenericPSDevice::TransformToPage(int32_t x, int32_t y, TOruPoint& p)
 {
     const TOruMatrix& m = FDCStack.GetMatrix();
     p.x = RoundEven(static_cast<double>(static_cast<ld>(m.a) * x + static_cast<ld>(m.b) * y + m.e));
-    p.y = RoundEven(static_cast<double>(static_cast<ld>(m.d) * y + static_cast<ld>(m.c) * x + m.f + FPageHeightPts));
+    p.y = RoundEven(static_cast<double>(static_cast<ld>(m.d) * y + static_cast<ld>(m.c) * x + m.f + FDCStack.FMapping.PageHeightPts));
 }
 
 // ---- graphics state ----
@@ -366,7 +366,7 @@ void TOruGenericPSDevice::WriteGraphicsState(bool stroke, bool fill, TOruPDFDevi
     }
     const ld inv = UnitScaleInverse();
     const ld w = LineWidth();
-    if (r.FStrokeDirty || w != r.FLineWidth || FCoordPrecision != 1)
+    if (r.FStrokeDirty || w != r.FLineWidth || FDCStack.FMapping.CoordPrecision != 1)
     {
         buffer->WriteScaledFloat(static_cast<double>(w));
         buffer->WriteText("w ");
@@ -377,6 +377,63 @@ void TOruGenericPSDevice::WriteGraphicsState(bool stroke, bool fill, TOruPDFDevi
     buffer->WriteInt(s.FPenCap, true);
     buffer->WriteText("J ");
     r.FStrokeDirty = false;
+}
+
+// The text state operators that differ from the written state: rise, colour, rendering
+// mode, spacings and horizontal scaling.
+void TOruGenericPSDevice::WriteTextState(TOruPDFDeviceWorkBuffer& buffer, float fontSize)
+{
+    TOruWrittenState& r = WrittenState();
+    TOruDCState& d = DC();
+    if (r.FTextDirty || r.FSubscript != d.FSubscript || r.FSuperscript != d.FSuperscript)
+    {
+        if (d.FSuperscript)
+        {
+            buffer.WriteScaledFloat(fontSize / 2);
+            d.FSubscript = 0;
+        }
+        else if (d.FSubscript)
+            buffer.WriteScaledFloat(-fontSize / 3);
+        else
+            buffer.WriteInt(0, true);
+        buffer.WriteText("Ts ");
+        r.FSubscript = d.FSubscript;
+        r.FSuperscript = d.FSuperscript;
+    }
+    if (r.FTextDirty || r.FFillColor != d.FTextColor)
+    {
+        buffer.WriteColor(d.FTextColor, "rg ");
+        r.FFillColor = d.FTextColor;
+    }
+    if (d.FOutlineTextSet && (r.FTextDirty || d.FOutlineText))
+        buffer.WriteText(d.FOutlineText ? "1 Tr " : "0 Tr ");
+    if ((d.FCharSpacing != 0 || r.FCharSpacing != 0) &&
+        RoundEven(d.FCharSpacing * 1000.0) != RoundEven(r.FCharSpacing * 1000.0))
+    {
+        buffer.WriteFloat(d.FCharSpacing);
+        buffer.WriteText("Tc ");
+        r.FCharSpacing = d.FCharSpacing;
+    }
+    if ((d.FWordSpacing != 0 || r.FWordSpacing != 0) &&
+        RoundEven(d.FWordSpacing * 1000.0) != RoundEven(r.FWordSpacing * 1000.0))
+    {
+        buffer.WriteFloat(d.FWordSpacing);
+        buffer.WriteText("Tw ");
+        r.FWordSpacing = d.FWordSpacing;
+    }
+    const float h = FTextHorzScale == 0 ? d.FHorzScale : d.FHorzScale == 0 ? FTextHorzScale : d.FHorzScale * FTextHorzScale;
+    if ((h != 0 || r.FHorzScale != 0) && h != r.FHorzScale)
+    {
+        if (h == 0)
+            buffer.WriteText("100 Tz ");
+        else
+        {
+            buffer.WriteFloat(h * 100.0);
+            buffer.WriteText("Tz ");
+        }
+        r.FHorzScale = h;
+    }
+    r.FTextDirty = false;
 }
 
 void TOruGenericPSDevice::WriteStrokeFillState(bool stroke, bool fill)
@@ -450,12 +507,12 @@ void TOruGenericPSDevice::WriteEnclosingRect()
 void TOruGenericPSDevice::WritePaintOperator(bool stroke, bool fill, bool clip)
 {
     const TOruDCState& s = DC();
-    if (fill && (FDrawOptions & doNoFills))
+    if (fill && (FSettings.DrawOptions & doNoFills))
     {
         fill = false;
         stroke = true;
     }
-    if (fill && (FDrawOptions & doSkipWhite) && (s.FBrushColor & 0xFFFFFF) == 0xFFFFFF && (s.FBrushColor >> 24) == 0)
+    if (fill && (FSettings.DrawOptions & doSkipWhite) && (s.FBrushColor & 0xFFFFFF) == 0xFFFFFF && (s.FBrushColor >> 24) == 0)
         fill = false;
     if (fill && s.FBrushStyle == bsNull)
         fill = false;
@@ -550,7 +607,7 @@ void TOruGenericPSDevice::WriteClipRect(int32_t left, int32_t top, int32_t right
 void TOruGenericPSDevice::SelectClipRects(int32_t mode, int32_t left, int32_t top, int32_t right, int32_t bottom,
                                           int32_t count, const TOruRect* rects)
 {
-    if (!(FDrawOptions & doMetafileClip) || mode <= 0)
+    if (!(FSettings.DrawOptions & doMetafileClip) || mode <= 0)
         return;
     BeginGraphics();
     FDCStack.GetMatrix();

@@ -76,6 +76,8 @@ public:
     virtual void EndOutput();
     virtual bool CheckOutput();
     virtual void WriteGraphicsState(bool stroke, bool fill, TOruPDFDeviceWorkBuffer* buffer);
+    // The text state beside the font, against the written state.
+    void WriteTextState(TOruPDFDeviceWorkBuffer& buffer, float fontSize);
     virtual void SelectTextFont(TOruPDFDeviceWorkBuffer* buffer, float fontSize);
     virtual int32_t GetFontAvgWidth();
     virtual long double TextWidthA(const char* text, int32_t length, float size);
@@ -137,7 +139,6 @@ public:
     std::string FAnsiFallbackFont = "Arial";
     bool FLatinRun = false;
     bool FSplittingRuns = false;
-    uint8_t FTextLinks = 0;
     bool FArcError = false;
 
 protected:

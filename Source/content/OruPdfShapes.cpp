@@ -242,7 +242,7 @@ void TOruGenericPSDevice::Rectangle(int32_t left, int32_t top, int32_t right, in
 
 void TOruGenericPSDevice::FillRectColor(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color)
 {
-    if (color == 0xFFFFFF && (FDrawOptions & doSkipWhite))
+    if (color == 0xFFFFFF && (FSettings.DrawOptions & doSkipWhite))
         return;
     BeginGraphics();
     DrawThumbnailRect(x, y, width, height, color);
@@ -286,7 +286,7 @@ void TOruGenericPSDevice::PatBlt(int32_t x, int32_t y, int32_t width, int32_t he
     }
     else if (rop == kPatCopy)
     {
-        if (FDrawOptions & doNoPatCopy)
+        if (FSettings.DrawOptions & doNoPatCopy)
             return;
         color = DC().FBrushColor;
     }
@@ -315,7 +315,7 @@ void TOruGenericPSDevice::StretchDIBits(int32_t xDest, int32_t yDest, int32_t cx
     draw.Y = static_cast<float>(DC().FYAxisUp ? -static_cast<double>(yDest) : yDest);
     draw.Width = static_cast<float>(cxDest);
     draw.Height = static_cast<float>(cyDest);
-    draw.Crop = (FDrawOptions & doNoBitmapCrop) == 0;
+    draw.Crop = (FSettings.DrawOptions & doNoBitmapCrop) == 0;
     draw.Bits = bits;
     draw.Header = bitmapInfo;
     if (bitmapInfo.Size() > 40)
@@ -565,7 +565,7 @@ void TOruGenericPSDevice::Arc(int32_t left, int32_t top, int32_t right, int32_t 
     {
         const int32_t y = py(last);
         FCurrentX = px(last);
-        FCurrentY = DC().FYAxisUp ? Span(FYReference, y) : Span(y, FYReference);
+        FCurrentY = DC().FYAxisUp ? Span(FDCStack.FMapping.YReference, y) : Span(y, FDCStack.FMapping.YReference);
     }
     // An arc-to leaves the path at its end, the new current position, so the figure goes on from
     // there; painting (outside a path bracket) asks for the position again.
@@ -669,7 +669,7 @@ void TOruGenericPSDevice::AngleArc(int32_t x, int32_t y, uint32_t radius, float 
     WriteArcPoints(n, "l ");
     const int32_t lastY = RoundEven(FArc[n - 1]);
     FCurrentX = RoundEven(FArc[n - 2]);
-    FCurrentY = DC().FYAxisUp ? Span(FYReference, lastY) : Span(lastY, FYReference);
+    FCurrentY = DC().FYAxisUp ? Span(FDCStack.FMapping.YReference, lastY) : Span(lastY, FDCStack.FMapping.YReference);
     FResendPosition = false;            // the path ends at the new current position
     PaintNow(true, false);
 }

@@ -127,7 +127,7 @@ void TOruGenericPSDevice::BeginText(int32_t& x, int32_t& y)
     if (!FOutputOpen)
         throw TOruError("Output is not open!");
     EndGraphicsMode();
-    if (FMode == cmText && (FPageMatrixDirty || FTextRotated || FDCStack.FAspect != 1))
+    if (FMode == cmText && (FPageMatrixDirty || FDCStack.FMapping.TextRotated || FDCStack.FAspect != 1))
         EndText();
     if (FMode != cmText)
     {
@@ -139,10 +139,10 @@ void TOruGenericPSDevice::BeginText(int32_t& x, int32_t& y)
         FTextX = FTextY = 0;
         WrittenState().FTextDirty = true;
     }
-    if (!FTextMatrixDirty && !FTextRotated && !FDCStack.FFlipped && FDCStack.FAspect == 1)
+    if (!FTextMatrixDirty && !FDCStack.FMapping.TextRotated && !FDCStack.FFlipped && FDCStack.FAspect == 1)
         return;
     TOruMatrix r = FDCStack.GetTextRotation();
-    if (FTextRotated)
+    if (FDCStack.FMapping.TextRotated)
     {
         r.e += static_cast<float>(x);
         r.f += static_cast<float>(PageY(y));
@@ -374,8 +374,8 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
     TOruDCState& dc = t.Dc;
     const uint32_t bk = dc.FBkColor;
     const bool plainBackground = bk == 0xFFFFFF || bk == 0xFF000000;
-    t.Opaque = (options & etoOpaque) != 0 && !((FDrawOptions & doSkipWhite) != 0 && plainBackground);
-    t.Clipped = (options & etoClipped) != 0 && (FDrawOptions & doNoTextClip) == 0 && (dc.FTextAlignFlags & taRight) == 0;
+    t.Opaque = (options & etoOpaque) != 0 && !((FSettings.DrawOptions & doSkipWhite) != 0 && plainBackground);
+    t.Clipped = (options & etoClipped) != 0 && (FSettings.DrawOptions & doNoTextClip) == 0 && (dc.FTextAlignFlags & taRight) == 0;
     t.Given = rect ? *rect : TOruRect();
     if (count == 0)
     {
@@ -400,7 +400,7 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
     SelectTextFont(nullptr, 0);
     const uint8_t charset = dc.FLogFont.CharSet;
     t.Cjk = IsCJKCharset(charset);
-    t.GlyphPlacement = FLatinRun || (FDrawOptions & doGlyphPlacement) != 0 || charset == 2 || charset == 161;
+    t.GlyphPlacement = FLatinRun || (FSettings.DrawOptions & doGlyphPlacement) != 0 || charset == 2 || charset == 161;
     t.SingleGlyphs = t.GlyphPlacement;
     if (dx)
         t.Advances.assign(dx, dx + count);
@@ -435,13 +435,13 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
     t.RefX = t.X;
     t.RefY = t.Y;
     BeginText(t.X, t.Y);
-    const bool placedByMatrix = FTextRotated;   // the reference point went into the text matrix
+    const bool placedByMatrix = FDCStack.FMapping.TextRotated;   // the reference point went into the text matrix
     dc.FCharSpacing = 0;
     dc.FWordSpacing = 0;
     if (!(dc.FHorzScale != 0 || count < 2 || t.A == t.W || t.GlyphPlacement || t.Composite ||
-          (FDrawOptions & doNoTextFit) != 0))
+          (FSettings.DrawOptions & doNoTextFit) != 0))
         FitBySpacing(t);
-    if ((FTextLinks & 0x01) != 0 && AddTextLink(t))
+    if ((FSettings.AutoLinks & 0x01) != 0 && AddTextLink(t))
         return;
     const float showSize = SubstituteWingdingsBullet(t);
     SelectTextFont(FBuffer.get(), showSize);
@@ -630,7 +630,7 @@ void TOruGenericPSDevice::FitBySpacing(TOruTextRun& t)
     int32_t spaces = 0;
     for (size_t i = 0; i + 1 < t.Bytes.size(); ++i)
         spaces += t.Bytes[i] == ' ';
-    if (diff != 0 && !FTextRotated)
+    if (diff != 0 && !FDCStack.FMapping.TextRotated)
     {
         if (spaces > 0)
         {
@@ -677,7 +677,7 @@ bool TOruGenericPSDevice::AddTextLink(const TOruTextRun& t)
     if (!web && !bookmark)
         return false;
     TOruPoint p1, p2;
-    if (FTextRotated && t.Given.Right != t.Given.Left)
+    if (FDCStack.FMapping.TextRotated && t.Given.Right != t.Given.Left)
     {
         TransformToPage(t.Cell.Left, t.Cell.Top, p1);
         TransformToPage(t.Cell.Right, t.Cell.Bottom, p2);
@@ -825,7 +825,7 @@ void TOruGenericPSDevice::DrawTextDecorations(TOruTextRun& t)
 {
     if (t.Dc.FLogFont.Underline)
     {
-        if (!FTextRotated)
+        if (!FDCStack.FMapping.TextRotated)
         {
             t.Under1.y += 1;
             t.Under2.y += 1;

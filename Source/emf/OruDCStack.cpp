@@ -91,12 +91,13 @@ const TOruMatrix& TOruDCStack::GetMatrix()
 {
     TOruDCState& s = Current();
     if (s.FMatrixDirty && !FFixed)
-        ComputeMatrix(s);
+        FMapping = ComputeMatrix(s);
     return FMatrix;
 }
 
-void TOruDCStack::ComputeMatrix(TOruDCState& s)
+TOruPageMapping TOruDCStack::ComputeMatrix(TOruDCState& s)
 {
+    TOruPageMapping mapping = FMapping;
     TOruMatrix m = FBase;
     TOruMatrix dev;
     FAspect = 1;
@@ -117,9 +118,9 @@ void TOruDCStack::ComputeMatrix(TOruDCState& s)
             window.x = 3360;
             window.y = RoundEven(47504 / 10.0);
         }
-        const uint16_t options = FDevice.FDrawOptions;
+        const uint16_t options = FDevice.FSettings.DrawOptions;
         const bool small = (window.x <= 30000 && window.y <= 30000) || (options & doFineCoords) != 0;
-        FDevice.FCoordPrecision = small && (options & doCoarseCoords) == 0 ? 1 : 4;
+        mapping.CoordPrecision = small && (options & doCoarseCoords) == 0 ? 1 : 4;
         // Until a viewport extent record is played the viewport keeps the extent GDI gives it when
         // leaving MM_TEXT, one device unit: producers that set only a window extent of (1, 1) mean
         // one logical unit per device unit.
@@ -184,7 +185,7 @@ void TOruDCStack::ComputeMatrix(TOruDCState& s)
         if (ty != 0)
         {
             m.f = static_cast<float>(ty - FPageHeight);
-            FDevice.FYReference = 0;
+            mapping.YReference = 0;
             yReferenceDone = true;
         }
     }
@@ -195,14 +196,14 @@ void TOruDCStack::ComputeMatrix(TOruDCState& s)
             ld scale = RoundTo(m.d, 1000);
             if (scale == 0)                 // a scale below half a thousandth would divide by zero
                 scale = 0.001L;
-            FDevice.FYReference = RoundEven(FPageHeight / scale);
-            FDevice.FPageHeightPts = 0;
+            mapping.YReference = RoundEven(FPageHeight / scale);
+            mapping.PageHeightPts = 0;
         }
         else
         {
             m.f = static_cast<float>(static_cast<ld>(m.f) - FPageHeight);
-            FDevice.FPageHeightPts = FPageHeight;
-            FDevice.FYReference = 0;
+            mapping.PageHeightPts = FPageHeight;
+            mapping.YReference = 0;
         }
     }
     s.FMatrixDirty = 0;
@@ -218,6 +219,7 @@ void TOruDCStack::ComputeMatrix(TOruDCState& s)
     FFlipped = m.d < 0 && m.a >= 0;
     FMatrix = m;
     FDeviceMatrix = dev;
+    return mapping;
 }
 
 long double TOruDCStack::DeviceAspect() const
@@ -237,13 +239,11 @@ const TOruMatrix& TOruDCStack::GetTextRotation()
         if (esc == 0 && !FFlipped)
         {
             FTextRotation = TOruMatrix();
-            FDevice.FTextRotated = false;
-            FDevice.FTextAngle = 0;
+            FMapping.TextRotated = false;
         }
         else
         {
             const ld angle = static_cast<ld>(esc) / 1800 * 3.14159265358979323846L;
-            FDevice.FTextAngle = angle;
             FTextRotation.a = static_cast<float>(std::cos(angle));
             FTextRotation.b = static_cast<float>(std::sin(angle));
             if (FYNegative || (FFlipped && esc == 2700))
@@ -252,7 +252,7 @@ const TOruMatrix& TOruDCStack::GetTextRotation()
                 FTextRotation.c = static_cast<float>(-std::sin(angle));
             FTextRotation.d = static_cast<float>(std::cos(angle));
             FTextRotation.e = FTextRotation.f = 0;
-            FDevice.FTextRotated = true;
+            FMapping.TextRotated = true;
         }
         s.FRotationDirty = 0;
     }

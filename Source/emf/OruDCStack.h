@@ -113,6 +113,15 @@ struct TOruDCState
     }
 };
 
+// What the matrix computation gives the content writer besides the matrix.
+struct TOruPageMapping
+{
+    int32_t CoordPrecision = 1;         // the content buffer's coordinate divisor
+    int32_t YReference = 0;             // page y of logical y 0 when the y axis points up
+    int32_t PageHeightPts = 0;          // the page height the matrix took off, else 0
+    bool TextRotated = false;           // text needs a rotating text matrix
+};
+
 // The save/restore stack of device-context states with the cached page matrix.
 class TOruDCStack
 {
@@ -150,12 +159,14 @@ public:
     // Ratio of the x to the y units per inch of the reference device when it realised its fonts
     // for units wider than tall (set by the metafile player), else 1.
     long double FGlyphAspect = 1;
+    TOruPageMapping FMapping;           // set with the matrix and the text rotation
 
     // FGlyphAspect while the current units are the reference device's, else 1.
     long double DeviceAspect() const;
 
 private:
-    void ComputeMatrix(TOruDCState& state);
+    // Computes FMatrix and FDeviceMatrix; gives the mapping that goes with them.
+    TOruPageMapping ComputeMatrix(TOruDCState& state);
 
     TOruGenericDevice& FDevice;
     std::vector<TOruDCState> FEntries;  // the last one is the current state

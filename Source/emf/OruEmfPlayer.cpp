@@ -344,7 +344,7 @@ void TOruEmfPlayback::PlayExtSelectClipRgn(TOruByteReader& r)
         return;
     const uint32_t regionSize = r.U32LE();
     const int32_t mode = r.I32LE();
-    if (!(FDevice.FDrawOptions & doMetafileClip))
+    if (!(FDevice.FSettings.DrawOptions & doMetafileClip))
         return;
     if (regionSize > r.Remaining())
         return;
@@ -591,7 +591,7 @@ bool TOruEmfPlayback::PlayStateRecord(uint32_t type, TOruByteReader& r)
     }
     case EMR_INTERSECTCLIPRECT:
     {
-        if (!r.Has(16) || !(d.FDrawOptions & doMetafileClip))
+        if (!r.Has(16) || !(d.FSettings.DrawOptions & doMetafileClip))
             return true;
         const int32_t l = r.I32LE(), t = r.I32LE(), rt = r.I32LE(), b = r.I32LE();
         LookAhead();
@@ -972,7 +972,7 @@ TOruPoint TOruGenericDevice::PlaceMetafile(const TOruEmfHeader& e, int32_t left,
     k.FRefUnitsY = k.FUnitsY;
     long double w = std::fabs(static_cast<long double>(frame.Right) - frame.Left);
     long double hgt = std::fabs(static_cast<long double>(frame.Bottom) - frame.Top);
-    if (FDrawOptions & doNoFrameFit)
+    if (FSettings.DrawOptions & doNoFrameFit)
         w = hgt = 0;
     const int32_t frameLeft = RoundL(frame.Left / 2540.0L * k.FUnitsX);
     const int32_t frameRight = RoundL(frame.Right / 2540.0L * k.FUnitsX);

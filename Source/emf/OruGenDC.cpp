@@ -53,7 +53,7 @@ TOruXForm Product(const TOruXForm& l, const TOruXForm& r)
 
 TOruGenericDevice::TOruGenericDevice(TOruPlatform& platform) : FDCStack(*this), FPlatform(platform)
 {
-    FCoordPrecision = 1;
+    FDCStack.FMapping.CoordPrecision = 1;
     // Only the base part exists here; the content device extends Reset for output it owns.
     TOruGenericDevice::Reset();
 }
@@ -62,7 +62,7 @@ TOruGenericDevice::~TOruGenericDevice() = default;
 
 void TOruGenericDevice::Reset()
 {
-    FCoordPrecision = 1;
+    FDCStack.FMapping.CoordPrecision = 1;
     FDCStack.FFixed = 0;
     FDCStack.Reset();
     FObjects.ResetObjects();
@@ -214,13 +214,13 @@ void TOruGenericDevice::DebugOutput(const std::string& text)
 
 int32_t TOruGenericDevice::PageY(int32_t y)
 {
-    const int64_t v = FDCStack.FYAxisUp ? static_cast<int64_t>(y) + FYReference : static_cast<int64_t>(FYReference) - y;
+    const int64_t v = FDCStack.FYAxisUp ? static_cast<int64_t>(y) + FDCStack.FMapping.YReference : static_cast<int64_t>(FDCStack.FMapping.YReference) - y;
     return ClampToInt32(v);
 }
 
 double TOruGenericDevice::PageYF(double y)
 {
-    return FDCStack.FYAxisUp ? y + FYReference : FYReference - y;
+    return FDCStack.FYAxisUp ? y + FDCStack.FMapping.YReference : FDCStack.FMapping.YReference - y;
 }
 
 // ---- objects ----
@@ -570,11 +570,11 @@ void TOruGenericDevice::SetFixedScale(int32_t xRes, int32_t yRes)
     k.FMatrix = TOruMatrix{sx, 0, 0, sy, 0, 0};
     k.FFixed = 1;
     k.FTextRotation = TOruMatrix();
-    FCoordPrecision = 1;
+    FDCStack.FMapping.CoordPrecision = 1;
     long double scale = static_cast<long double>(RoundEven(sy * 1000.0)) / 1000;
     if (scale == 0)
         scale = 0.001L;
-    FYReference = RoundEven(static_cast<double>(k.FPageHeight / scale));
+    FDCStack.FMapping.YReference = RoundEven(static_cast<double>(k.FPageHeight / scale));
 }
 
 // ---- written state ----

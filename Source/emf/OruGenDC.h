@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Quov200A.h"
+#include "common/OruHostSettings.h"
 #include "common/OruByteReader.h"
 #include "platform/OruClock.h"
 #include "emf/OruDCStack.h"
@@ -175,8 +176,6 @@ public:
     int32_t FYRes = 72;
     bool FTextMatrixDirty = true;
     bool FPageMatrixDirty = true;
-    bool FTextRotated = false;
-    long double FTextAngle = 0;
     TOruDCStack FDCStack;
     TOruGenericDeviceObjects FObjects;
     bool FMetafileError = false;        // a record overran its metafile since begin document
@@ -184,10 +183,7 @@ public:
     std::string FDebugOutput;           // last text sent to the debugging output
     uint8_t FPathKind = pkNone;
     int32_t FPathDepth = 0;
-    int32_t FYReference = 0;
-    int32_t FPageHeightPts = 0;
-    uint16_t FDrawOptions = 0;          // integer property 26, TOruDrawOption bits
-    int32_t FCoordPrecision = 1;
+    TOruHostSettings FSettings;         // written only by the property setters
     bool FPathPending = false;
     bool FStateWritten = false;
     bool FMaskBitmap = false;

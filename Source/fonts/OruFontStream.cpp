@@ -48,7 +48,7 @@ std::string TOruFontDescriptor::BaseFontName() const
 std::string TOruFontDescriptor::GetAsString()
 {
     // A subset of blanks only draws nothing: the file stays out of the font.
-    if (Device && Device->FFontEmbedding == 5 && FEmbedded && !FWholeFile && FFontStream && FFontStream->FReader &&
+    if (Device && Device->FSettings.FontEmbedding == 5 && FEmbedded && !FWholeFile && FFontStream && FFontStream->FReader &&
         !FFontStream->FReader->FHasVisibleChars)
         FEmbedded = false;
     std::string text = "/Type/FontDescriptor\n/FontName/" + BaseFontName() + "\n" +
@@ -121,7 +121,7 @@ bool TOruFontDescriptor::AcquireFontStream(bool embedded, TOruRealisedFont& face
         return true;
     if (face.FontDataSize() == 0)
         return false;
-    if (Device->FReportFontEmbedding)
+    if (Device->FSettings.ReportFontEmbedding)
         Device->HostMessage(10, FFontName);
     stream.FFontFile = face.FontData();
     if (stream.FFontFile.empty())

@@ -210,11 +210,11 @@ void TOruPDFFont::LoadMetrics(TOruPlatform& platform, std::string& face, std::st
         FWidths->Add(widths[static_cast<size_t>(k - FFirstChar)]);
 
     bool excluded = false;
-    if (!device.FEmbedOnlyFonts.empty() && !TrimControls(device.FEmbedOnlyFonts.front()).empty())
-        excluded = !InList(device.FEmbedOnlyFonts, face);
+    if (!device.FSettings.EmbedOnlyFonts.empty() && !TrimControls(device.FSettings.EmbedOnlyFonts.front()).empty())
+        excluded = !InList(device.FSettings.EmbedOnlyFonts, face);
     else
-        excluded = InList(device.FNeverEmbedFonts, face);
-    const int32_t mode = device.FFontEmbedding;
+        excluded = InList(device.FSettings.NeverEmbedFonts, face);
+    const int32_t mode = device.FSettings.FontEmbedding;
     bool embedded = false;
     if (CJKKindOf(FCharset) != 0)
         embedded = false;
@@ -522,7 +522,7 @@ int32_t FindOrAddFont(TOruPDFResource& resource, TOruPlatform& platform, std::st
     font.FStyle = style;
     font.FCodePage = codePage;
     font.FResource = &resource;
-    if (device.FFontEmbedding == 3)
+    if (device.FSettings.FontEmbedding == 3)
     {
         // 10. Standard Type 1 fonts only.
         font.FName = "Type/Font/Subtype/Type1/Name/F" + IntToStr(static_cast<int64_t>(resource.FFonts.size()) + 1) +

@@ -73,56 +73,7 @@ void TOruPDFDevice::SelectTextFont(TOruPDFDeviceWorkBuffer* buffer, float fontSi
     }
     if (!buffer)
         return;
-    // Rise.
-    if (r.FTextDirty || r.FSubscript != d.FSubscript || r.FSuperscript != d.FSuperscript)
-    {
-        if (d.FSuperscript)
-        {
-            buffer->WriteScaledFloat(fontSize / 2);
-            d.FSubscript = 0;
-        }
-        else if (d.FSubscript)
-            buffer->WriteScaledFloat(-fontSize / 3);
-        else
-            buffer->WriteInt(0, true);
-        buffer->WriteText("Ts ");
-        r.FSubscript = d.FSubscript;
-        r.FSuperscript = d.FSuperscript;
-    }
-    if (r.FTextDirty || r.FFillColor != d.FTextColor)
-    {
-        buffer->WriteColor(d.FTextColor, "rg ");
-        r.FFillColor = d.FTextColor;
-    }
-    if (d.FOutlineTextSet && (r.FTextDirty || d.FOutlineText))
-        buffer->WriteText(d.FOutlineText ? "1 Tr " : "0 Tr ");
-    if ((d.FCharSpacing != 0 || r.FCharSpacing != 0) &&
-        RoundEven(d.FCharSpacing * 1000.0) != RoundEven(r.FCharSpacing * 1000.0))
-    {
-        buffer->WriteFloat(d.FCharSpacing);
-        buffer->WriteText("Tc ");
-        r.FCharSpacing = d.FCharSpacing;
-    }
-    if ((d.FWordSpacing != 0 || r.FWordSpacing != 0) &&
-        RoundEven(d.FWordSpacing * 1000.0) != RoundEven(r.FWordSpacing * 1000.0))
-    {
-        buffer->WriteFloat(d.FWordSpacing);
-        buffer->WriteText("Tw ");
-        r.FWordSpacing = d.FWordSpacing;
-    }
-    const float h = FTextHorzScale == 0 ? d.FHorzScale : d.FHorzScale == 0 ? FTextHorzScale : d.FHorzScale * FTextHorzScale;
-    if ((h != 0 || r.FHorzScale != 0) && h != r.FHorzScale)
-    {
-        if (h == 0)
-            buffer->WriteText("100 Tz ");
-        else
-        {
-            buffer->WriteFloat(h * 100.0);
-            buffer->WriteText("Tz ");
-        }
-        r.FHorzScale = h;
-    }
-    r.FTextDirty = false;
+    WriteTextState(*buffer, fontSize);
 }
 
 int32_t TOruPDFDevice::GetFontAvgWidth()
@@ -194,7 +145,7 @@ void TOruPDFDevice::RegisterCharsA(const char* text, int32_t length)
     TOruPDFFont* font = TextFont();
     if (!font || !text || length <= 0)
         return;
-    if (FFontEmbedding == 4 && font->FCharset != 2)
+    if (FSettings.FontEmbedding == 4 && font->FCharset != 2)
         return;
     font->MarkUsedA(std::string_view(text, static_cast<size_t>(length)));
 }
@@ -204,7 +155,7 @@ void TOruPDFDevice::RegisterCharsW(const char16_t* text, int32_t count)
     TOruPDFFont* font = TextFont();
     if (!font || !text || count <= 0)
         return;
-    if (FFontEmbedding == 4 && font->FCharset != 2)
+    if (FSettings.FontEmbedding == 4 && font->FCharset != 2)
         return;
     font->MarkUsedW(std::u16string_view(text, static_cast<size_t>(count)));
 }

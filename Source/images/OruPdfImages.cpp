@@ -13,7 +13,7 @@
 #include "images/OruImages.h"
 #include "images/OruThumbnail.h"
 #include "pdf/OruPdfDev.h"
-#include "platform/OruBitmaps.h"
+#include "images/OruHostBitmaps.h"
 
 namespace
 {
@@ -44,7 +44,7 @@ std::unique_ptr<TOruPDFStream> MakeImageStream(TOruPDFDevice& device, TOruImageD
         stream->AddCcittFilter(false);
         stream->FCompressed = true;
         stream->FExtraEntries += CcittDecodeParms(data.CcittK, data.Width, data.Height,
-                                                  device.FAsciiArmour == 1 || device.FAsciiArmour == 2 ? 2 : 1);
+                                                  device.FSettings.AsciiArmour == 1 || device.FSettings.AsciiArmour == 2 ? 2 : 1);
         break;
     case ifNone:
         stream->FForceCompress = data.Compress;
@@ -92,7 +92,7 @@ std::unique_ptr<TOruPDFStream> TOruPDFDevice::ImageFromDIB(const TOruDibHeader& 
 {
     droppedRows = 0;
     const std::string name = "orut" + IntToStr(static_cast<int64_t>(FResources->FXObjects.size()) + 1);
-    const bool masks = (FDrawOptions & doPdf13) != 0;
+    const bool masks = (FSettings.DrawOptions & doPdf13) != 0;
     TOruImageData data;
     if (header.BitCount == 1)
     {
@@ -100,7 +100,7 @@ std::unique_ptr<TOruPDFStream> TOruPDFDevice::ImageFromDIB(const TOruDibHeader& 
         // After the inversion 1 is white. A bitmap painted with OR leaves its black
         // pixels transparent; every other case lets the white through.
         std::string mask;
-        if (masks && (FMaskBitmap || (FDrawOptions & doSkipWhite) != 0))
+        if (masks && (FMaskBitmap || (FSettings.DrawOptions & doSkipWhite) != 0))
             mask = rop == kRopSrcPaint ? "/Mask [0 0]" : "/Mask [1 1]";
         if (!ImageFromMonoDib(header, bits, invert, name, mask, data))
             return nullptr;
@@ -114,7 +114,7 @@ std::unique_ptr<TOruPDFStream> TOruPDFDevice::ImageFromDIB(const TOruDibHeader& 
         droppedRows = dib.DroppedRows;
         if (crop && crop->Crop && crop->SrcWidth > 0 && crop->SrcHeight > 0)
             CropDib24(dib, crop->SrcX, crop->SrcY, crop->SrcWidth, crop->SrcHeight);
-        const int32_t quality = FJpegCompression ? std::min(FJpegQuality, 90) : 0;
+        const int32_t quality = FSettings.JpegCompression ? std::min(FSettings.JpegQuality, 90) : 0;
         // A colour bitmap blitted onto the page keeps what it would not change visible.
         std::string mask;
         if (masks && quality == 0 && FMaskBitmap && IsBlitOnto(rop))
@@ -256,7 +256,7 @@ std::unique_ptr<TOruPDFStream> TOruPDFDevice::ImageFromBitmapHandle(const TOruBi
             return nullptr;
         }
         std::string mask;
-        if ((FDrawOptions & doPdf13) != 0 && (FDrawOptions & doSkipWhite) != 0)
+        if ((FSettings.DrawOptions & doPdf13) != 0 && (FSettings.DrawOptions & doSkipWhite) != 0)
             mask = "/Mask [1 1]";
         if (!ImageFromMonoDib(rows.Header, rows.Rows, false, name, mask, data))
             return nullptr;
@@ -277,7 +277,7 @@ std::unique_ptr<TOruPDFStream> TOruPDFDevice::ImageFromBitmapHandle(const TOruBi
         dib.Header = rows.Header;
         dib.Bits = rows.Rows;
         const bool small = header.Width <= 8 && DibRows(header) <= 8;
-        const int32_t quality = small || !FJpegCompression || thumbnail ? 0 : FJpegQuality;
+        const int32_t quality = small || !FSettings.JpegCompression || thumbnail ? 0 : FSettings.JpegQuality;
         if (!ImageFromDib24(dib, name, quality, "", data))
             DebugOutput("Quov: Problem when compressing JPEG Data");
     }
@@ -353,7 +353,7 @@ void TOruPDFDevice::PlaceImage(int32_t number, float x, float y, float w, float 
     b.WriteText("0 0 ");
     b.WriteScaledFloat(h);
     b.WriteScaledFloat(x);
-    b.WriteScaledFloat(static_cast<double>(FYReference) - y - h);
+    b.WriteScaledFloat(static_cast<double>(FDCStack.FMapping.YReference) - y - h);
     b.WriteText("cm ");
     if (number > 0)
     {
@@ -374,7 +374,7 @@ void TOruPDFDevice::PlaceImage(int32_t number, float x, float y, float w, float 
 
 void TOruPDFDevice::PrepareThumbnail(bool landscape)
 {
-    if (!FThumbnails)
+    if (!FSettings.Thumbnails)
     {
         FThumbnailBitmap.reset();
         return;
@@ -386,7 +386,7 @@ void TOruPDFDevice::PrepareThumbnail(bool landscape)
 
 void TOruPDFDevice::DrawThumbnailRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t color)
 {
-    if (!FThumbnails || !FThumbnailBitmap || !FCurrentPage)
+    if (!FSettings.Thumbnails || !FThumbnailBitmap || !FCurrentPage)
         return;
     // Two corners in page points from the top, whatever the mapping of the drawing.
     TOruPoint p0, p1;
@@ -431,7 +431,7 @@ int32_t TOruPDFDevice::ImageAction(const TOruImageRequest& r)
     {
         left = static_cast<float>((static_cast<double>(left) - m.e) / m.a);
         w = static_cast<float>(w / static_cast<double>(m.a));
-        top = static_cast<float>((static_cast<double>(top) - m.f - FPageHeightPts) / m.d);
+        top = static_cast<float>((static_cast<double>(top) - m.f - FDCStack.FMapping.PageHeightPts) / m.d);
         h = static_cast<float>(h / static_cast<double>(m.d));
     }
     int32_t number = 0;

@@ -106,7 +106,7 @@ bool TOruPDFDevice::BeginDoc(int32_t width, int32_t height, int32_t resolution, 
     FPageOpen = false;
     FreeDocumentObjects();
     FOutput.reset();
-    if (FOutputName.empty() || FReadOnly != 0)
+    if (FOutputName.empty() || FSettings.ReadOnly != 0)
         FOutput = std::make_unique<TOruMemoryOutput>();
     else
     {
@@ -149,7 +149,7 @@ bool TOruPDFDevice::BeginDoc(int32_t width, int32_t height, int32_t resolution, 
     // TODO: read the merge file (string property 12, merge modes 1 to 5) and report its
     // page count through the callback; the merge-file reader arrives with PDF import.
 
-    if (FReadOnly == 0)
+    if (FSettings.ReadOnly == 0)
         WriteHeader();
     return true;
 }
@@ -158,15 +158,15 @@ void TOruPDFDevice::WriteHeader()
 {
     if (FOutput->Position() == 0)
     {
-        if (FForcePdf14 || ((FSecurityFlags & 0x01) != 0 && FKeyLength == 1))
+        if (FForcePdf14 || ((FSettings.SecurityFlags & 0x01) != 0 && FSettings.KeyLength == 1))
             WriteLine("%PDF-1.4");
-        else if ((FDrawOptions & doPdf13) != 0)
+        else if ((FSettings.DrawOptions & doPdf13) != 0)
             WriteLine("%PDF-1.3");
         else
             WriteLine("%PDF-1.2");
     }
     WriteLine("%\xE2\xE3\xCF\xD3");
-    WriteLine("%Quov 270[" + IntToStr(FDrawOptions) + "]");
+    WriteLine("%Quov 270[" + IntToStr(FSettings.DrawOptions) + "]");
     WriteEncryptDictionary();
     BeforeInfo();
     if (!FInfoBlock.DontSaveInfo)
@@ -180,7 +180,7 @@ void TOruPDFDevice::BeforeInfo() {}
 
 void TOruPDFDevice::StartPage(int32_t width, int32_t height, int32_t xRes, int32_t yRes, int32_t rotation)
 {
-    if (FReadOnly != 0)
+    if (FSettings.ReadOnly != 0)
         throw TOruError("PDF Engine in read-only mode!");
     if (!FDocOpen)
         throw TOruError("Device is not open!");
@@ -232,7 +232,7 @@ void TOruPDFDevice::EndPage()
             FContent = nullptr;
         }
         // A thumbnail the host handed over for this page wins over the drawn one.
-        if (FThumbnails && FThumbnailBitmap)
+        if (FSettings.Thumbnails && FThumbnailBitmap)
         {
             if (!FCurrentPage->FThumb)
                 FCurrentPage->FThumb = ImageFromBitmapHandle(FThumbnailBitmap->Bitmap(), nullptr, true);
@@ -274,7 +274,7 @@ void TOruPDFDevice::EndDoc()
     for (auto& page : FPendingPages)
         FCatalog->AddPage(std::move(page));
     FPendingPages.clear();
-    if (FReadOnly == 0)
+    if (FSettings.ReadOnly == 0)
         WriteTrailer();
 }
 
@@ -393,7 +393,7 @@ void TOruPDFDevice::SaveOutput(const std::string& fileName)
         return;
     if (FOutput->IsMemory())
     {
-        if (FReadOnly != 0)
+        if (FSettings.ReadOnly != 0)
             return;
     }
     else if (SameTextAscii(fileName, FOpenedFileName))

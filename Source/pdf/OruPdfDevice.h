@@ -105,7 +105,6 @@ public:
     std::string FOpenedFileName;
     bool FDocOpen = false;
     bool FPageOpen = false;
-    int32_t FReadOnly = 0;                      // integer property 9
     std::vector<std::string> FXRef;             // index = object number
     std::array<uint8_t, 16> FDocumentId{};
     // FDocumentTime lives in the base device: the metafile error report names it.
@@ -130,8 +129,6 @@ public:
     std::unique_ptr<TQuovDestList> FDestinations;     // named destinations, made by the first name
     std::vector<std::unique_ptr<TOruPDFPage>> FPendingPages;
     std::vector<std::pair<std::string, int32_t>> FImageKeys;   // upper-cased key, image number
-    std::string FMergeFile;                     // string property 12
-    int32_t FMergeMode = 0;                     // integer property 8
     int32_t FMergePageCount = 0;
     int32_t FImportedPages = 0;
     bool FImportAbort = false;
@@ -141,32 +138,11 @@ public:
     bool FForcePdf14 = false;
     bool FTextStateInvalid = false;             // the next font selection rewrites the text state
 
-    // Settings of the host (property setters).
-    uint8_t FAsciiArmour = 0;                   // 1 ASCII85, 2 ASCIIHex
-    uint8_t FCompression = 0;                   // ORUPDF_COMPRESS_: 0 none, 2 RunLength, 3 Flate level 1, other Flate level 9
-    uint8_t FPageMode = 0;
-    uint8_t FFontEmbedding = 0;                 // integer property 4
-    bool FNoJpegPassThrough = false;
-    uint8_t FSecurityFlags = 0;
-    uint8_t FKeyLength = 0;                     // 0: 40-bit keys, 1: 128-bit keys
-    uint8_t FOpenAction = 0;
-    uint8_t FAutoLinks = 0;
-    bool FThumbnails = false;
-    bool FThumbnailMono = false;                // integer property 11
-    bool FJpegCompression = false;
-    int32_t FJpegQuality = 25;
-    bool FReportFontEmbedding = false;
-    int32_t FBookmarkCharset = 0;
-    std::vector<std::string> FNeverEmbedFonts;  // string property 9
-    std::vector<std::string> FEmbedOnlyFonts;   // string property 13
+    int32_t FBookmarkCharset = 0;              // integer property 24; begin document clears it
     std::vector<std::string> FSubstituteNames;  // replacements of font substitution
     // Substituted font names, sorted without regard to case, with the index of
     // their replacement in FSubstituteNames.
     std::vector<std::pair<std::string, int32_t>> FSubstitutedNames;
-    std::string FOwnerPassword;
-    std::string FUserPassword;
-    std::string FReservedTextA;
-    std::string FReservedTextB;
 
     // Image and form XObjects (defined in images/).
     // A 1-bit DIB as it is, any other depth converted to 24 bits and cut to the source

@@ -137,8 +137,8 @@ void TOruPDFCatalog::WriteObject()
     WriteExtraEntries();
     static const char* const kPageModes[] = {"/PageMode/UseNone", "/PageMode/UseOutlines", "/PageMode/UseThumbs",
                                              "/PageMode/FullScreen"};
-    if (device.FPageMode < 4)
-        device.WriteLine(kPageModes[device.FPageMode]);
+    if (device.FSettings.PageMode < 4)
+        device.WriteLine(kPageModes[device.FSettings.PageMode]);
     WriteOpenAction();
     device.WriteLine(">> \rendobj");
 }
@@ -147,9 +147,9 @@ std::string TOruPDFCatalog::ZoomAction()
 {
     const TOruPDFDevice& device = *Device;
     static const char* const kFits[] = {"", "/Fit]", "/FitV]", "/FitH]"};
-    if (FPages->FKids.empty() || device.FOpenAction < 1 || device.FOpenAction > 3)
+    if (FPages->FKids.empty() || device.FSettings.OpenAction < 1 || device.FSettings.OpenAction > 3)
         return "";
-    return "<</Type/Action/S/GoTo/D[" + FPages->FKids.front()->GetReference() + kFits[device.FOpenAction];
+    return "<</Type/Action/S/GoTo/D[" + FPages->FKids.front()->GetReference() + kFits[device.FSettings.OpenAction];
 }
 
 void TOruPDFCatalog::WriteOpenAction()

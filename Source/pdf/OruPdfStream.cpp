@@ -108,18 +108,18 @@ void TOruPDFStream::WriteStream()
     }
     else
     {
-        if (!FHasImageFilter && ((!FCompressed && device.FCompression != 0) || FForceCompress))
+        if (!FHasImageFilter && ((!FCompressed && device.FSettings.Compression != 0) || FForceCompress))
         {
-            if (device.FCompression == ORUPDF_COMPRESS_FAST)
+            if (device.FSettings.Compression == ORUPDF_COMPRESS_FAST)
                 FlateEncode(TOruFlateLevel::Fastest);
-            else if (device.FCompression == ORUPDF_COMPRESS_RUNLENGTH)
+            else if (device.FSettings.Compression == ORUPDF_COMPRESS_RUNLENGTH)
                 RunLengthEncode();
             else
                 FlateEncode(TOruFlateLevel::Best);
         }
-        if (device.FAsciiArmour == 1)
+        if (device.FSettings.AsciiArmour == 1)
             Ascii85Encode();
-        else if (device.FAsciiArmour == 2)
+        else if (device.FSettings.AsciiArmour == 2)
             AsciiHexEncode();
         MarkWritten();
         if (!FFilters.empty())

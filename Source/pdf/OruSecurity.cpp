@@ -23,8 +23,8 @@ std::string TQuovEncryptInfo::GetAsString()
 {
     TOruPDFDevice& device = *Device;
     const std::string_view id(reinterpret_cast<const char*>(device.FDocumentId.data()), device.FDocumentId.size());
-    TOruEncryptionValues values = ComputeEncryptionValues(device.FOwnerPassword, device.FUserPassword,
-                                                          device.FSecurityFlags, device.FKeyLength, id, FRandomSeed);
+    TOruEncryptionValues values = ComputeEncryptionValues(device.FSettings.OwnerPassword, device.FSettings.UserPassword,
+                                                          device.FSettings.SecurityFlags, device.FSettings.KeyLength, id, FRandomSeed);
     OruWipe(FRandomSeed.data(), FRandomSeed.size());
 
     device.FDocumentKey.fill(0);
@@ -39,13 +39,13 @@ void TOruPDFDevice::WriteEncryptDictionary()
     FEncrypt.reset();
     OruWipe(FDocumentKey.data(), FDocumentKey.size());
     FDocumentKeySize = 0;
-    if ((FSecurityFlags & sfEncrypt) == 0)
+    if ((FSettings.SecurityFlags & sfEncrypt) == 0)
         return;
 
     // Without passwords the owner key comes from random bytes; they protect the owner's
     // rights, so only the system's secure source will do.
     TOruPaddedPassword seed{};
-    if (FOwnerPassword.empty() && FUserPassword.empty() && !FPlatform.Ids.RandomBytes(seed.data(), seed.size()))
+    if (FSettings.OwnerPassword.empty() && FSettings.UserPassword.empty() && !FPlatform.Ids.RandomBytes(seed.data(), seed.size()))
         throw TOruError("Cannot read the system's random source!");
     auto encrypt = std::make_unique<TQuovEncryptInfo>(this, seed);
     OruWipe(seed.data(), seed.size());

@@ -278,9 +278,9 @@ TEST(Api, StringProperties)
     const TOruDeviceInfoBlock& info = h.Device().FInfoBlock;
     const struct { int32_t id; const std::string* field; } kInfo[] = {
         {1, &info.Author}, {2, &info.Date}, {3, &info.ModDate}, {4, &info.Producer}, {5, &info.Title},
-        {6, &info.Subject}, {7, &info.Keywords}, {16, &info.OtherInfoTexts}, {10, &h.Device().FOwnerPassword},
-        {11, &h.Device().FUserPassword}, {12, &h.Device().FMergeFile}, {14, &h.Device().FReservedTextA},
-        {15, &h.Device().FReservedTextB},
+        {6, &info.Subject}, {7, &info.Keywords}, {16, &info.OtherInfoTexts}, {10, &h.Device().FSettings.OwnerPassword},
+        {11, &h.Device().FSettings.UserPassword}, {12, &h.Device().FSettings.MergeFile}, {14, &h.Device().FSettings.ReservedTextA},
+        {15, &h.Device().FSettings.ReservedTextB},
     };
     for (const auto& c : kInfo)
     {
@@ -308,9 +308,9 @@ TEST(Api, StringProperties)
     {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(ORUPDF_SetSProp(h.H, 9, c.in), 1);
-        EXPECT_EQ(h.Device().FNeverEmbedFonts, c.out);
+        EXPECT_EQ(h.Device().FSettings.NeverEmbedFonts, c.out);
         EXPECT_EQ(ORUPDF_SetSProp(h.H, 13, c.in), 1);
-        EXPECT_EQ(h.Device().FEmbedOnlyFonts, c.out);
+        EXPECT_EQ(h.Device().FSettings.EmbedOnlyFonts, c.out);
     }
 }
 
@@ -325,49 +325,49 @@ TEST(Api, IntegerProperties)
     }
     const auto set = [&](int32_t id, int32_t value) { EXPECT_EQ(ORUPDF_SetIProp(h.H, id, value), 1) << id; };
     set(2, 258);
-    EXPECT_EQ(d.FCompression, 2);                     // low byte only
+    EXPECT_EQ(d.FSettings.Compression, 2);                     // low byte only
     set(5, 0);
-    EXPECT_EQ(d.FCompression, 2);
+    EXPECT_EQ(d.FSettings.Compression, 2);
     set(5, 7);
-    EXPECT_EQ(d.FCompression, 3);
+    EXPECT_EQ(d.FSettings.Compression, 3);
     set(13, 1);
-    EXPECT_EQ(d.FCompression, 1);
+    EXPECT_EQ(d.FSettings.Compression, 1);
     set(1, 0x101);
-    EXPECT_EQ(d.FAsciiArmour, 1);
+    EXPECT_EQ(d.FSettings.AsciiArmour, 1);
     set(3, 2);
     set(4, 4);
     set(7, 0x123);
     set(14, 3);
     set(15, 1);
     set(27, 0x201);
-    EXPECT_EQ(d.FPageMode, 2);
-    EXPECT_EQ(d.FFontEmbedding, 4);
-    EXPECT_EQ(d.FSecurityFlags, 0x23);
-    EXPECT_EQ(d.FOpenAction, 3);
-    EXPECT_EQ(d.FKeyLength, 1);
-    EXPECT_EQ(d.FAutoLinks, 1);
+    EXPECT_EQ(d.FSettings.PageMode, 2);
+    EXPECT_EQ(d.FSettings.FontEmbedding, 4);
+    EXPECT_EQ(d.FSettings.SecurityFlags, 0x23);
+    EXPECT_EQ(d.FSettings.OpenAction, 3);
+    EXPECT_EQ(d.FSettings.KeyLength, 1);
+    EXPECT_EQ(d.FSettings.AutoLinks, 1);
     set(8, 0x10005);
     set(9, 0x10000);
     set(10, 1440);
     set(24, 0x100);
-    EXPECT_EQ(d.FMergeMode, 0x10005);                 // whole values
-    EXPECT_EQ(d.FReadOnly, 0x10000);
+    EXPECT_EQ(d.FSettings.MergeMode, 0x10005);                 // whole values
+    EXPECT_EQ(d.FSettings.ReadOnly, 0x10000);
     EXPECT_EQ(h.H->HostUnit, 1440);
     EXPECT_EQ(d.FBookmarkCharset, 0x100);
     set(26, 0x12345);
-    EXPECT_EQ(d.FDrawOptions, 0x2345);
+    EXPECT_EQ(d.FSettings.DrawOptions, 0x2345);
     set(22, 150);
     EXPECT_FLOAT_EQ(d.FTextHorzScale, 1.5f);
     set(6, 2);
     set(21, -1);
     set(25, 9);
-    EXPECT_TRUE(d.FNoJpegPassThrough);
-    EXPECT_TRUE(d.FReportFontEmbedding);
-    EXPECT_TRUE(d.FThumbnails);
+    EXPECT_TRUE(d.FSettings.NoJpegPassThrough);
+    EXPECT_TRUE(d.FSettings.ReportFontEmbedding);
+    EXPECT_TRUE(d.FSettings.Thumbnails);
 
     // JPEG: quality 25 after creation; values above 5 keep it, negative ones set it.
-    EXPECT_FALSE(d.FJpegCompression);
-    EXPECT_EQ(d.FJpegQuality, 25);
+    EXPECT_FALSE(d.FSettings.JpegCompression);
+    EXPECT_EQ(d.FSettings.JpegQuality, 25);
     const struct { int32_t value; bool on; int32_t quality; } kJpeg[] = {
         {9, true, 25}, {-60, true, 60}, {4, true, 75}, {1, true, 10}, {0, false, 10}, {5, true, 100},
     };
@@ -375,8 +375,8 @@ TEST(Api, IntegerProperties)
     {
         SCOPED_TRACE(c.value);
         set(12, c.value);
-        EXPECT_EQ(d.FJpegCompression, c.on);
-        EXPECT_EQ(d.FJpegQuality, c.quality);
+        EXPECT_EQ(d.FSettings.JpegCompression, c.on);
+        EXPECT_EQ(d.FSettings.JpegQuality, c.quality);
     }
 
     // Begin document resets the bookmark character set; the drawing reset the text scaling.
@@ -412,10 +412,10 @@ TEST(Api, PageGeometryAndCoordinates)
     page.YRes = 72;
     page.Thumbnails = 1;
     ORUPDF_InitializePage(h.H, 0, &page);
-    EXPECT_TRUE(h.Device().FThumbnails);
+    EXPECT_TRUE(h.Device().FSettings.Thumbnails);
     page.Thumbnails = 0;
     ORUPDF_InitializePage(h.H, 0, &page);
-    EXPECT_FALSE(h.Device().FThumbnails);
+    EXPECT_FALSE(h.Device().FSettings.Thumbnails);
 }
 
 TEST(Api, DebugOutputIsSilentUntilInstalled)

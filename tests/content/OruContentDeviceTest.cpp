@@ -59,7 +59,7 @@ TEST(ContentDevice, PaintingOperatorFromPenBrushAndOptions)
     {
         SCOPED_TRACE(c.name);
         const std::string text = Draw([&](TOruTestDevice& d) {
-            d.FDrawOptions = c.options;
+            d.FSettings.DrawOptions = c.options;
             d.SelectObject(d.CreatePen(c.penStyle, 1, 0));
             d.SelectObject(d.CreateBrush(c.brushStyle, c.brushColor, 0));
             d.SetPolyFillMode(c.winding ? 2 : 1);
@@ -121,7 +121,7 @@ TEST(ContentDevice, TransformChangesAreRelativeToTheLevel)
 TEST(ContentDevice, OptionResetsTransformThroughTheBaseLevel)
 {
     TOruTestDevice d;
-    d.FDrawOptions = 0x0040;
+    d.FSettings.DrawOptions = 0x0040;
     const std::string emf = Picture()
         .SetWorldTransform(2, 0, 0, 2, 0, 0).Rectangle(0, 0, 1, 1)
         .SetWorldTransform(3, 0, 0, 3, 0, 0).Rectangle(0, 0, 1, 1)
@@ -204,7 +204,7 @@ TEST(ContentDevice, ClipRectanglesNeedTheOption)
     const TOruRect rects[2] = {{0, 0, 10, 10}, {20, 0, 30, 10}};
     EXPECT_EQ(Draw([&](TOruTestDevice& d) { d.SelectClipRects(1, 0, 0, 30, 10, 2, rects); }), "");
     EXPECT_EQ(Draw([&](TOruTestDevice& d) {
-                  d.FDrawOptions = 0x0020;
+                  d.FSettings.DrawOptions = 0x0020;
                   d.SelectClipRects(1, 0, 0, 30, 10, 2, rects);
                   d.SelectClipRects(5, 0, 0, 30, 10, 0, nullptr);
                   d.SelectClipRects(0, 0, 0, 30, 10, 0, nullptr);

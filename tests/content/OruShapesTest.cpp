@@ -195,7 +195,7 @@ TEST(Shapes, PatBltByRasterOperation)
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Draw([&](TOruTestDevice& d) {
-                      d.FDrawOptions = c.options;
+                      d.FSettings.DrawOptions = c.options;
                       d.SelectObject(d.CreateBrush(0, 0x0000FF, 0));
                       d.PatBlt(1, 2, 3, 4, c.rop);
                   }),

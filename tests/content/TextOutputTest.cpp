@@ -123,8 +123,8 @@ struct TTextPage
     {
         TOruPDFDevice& device = *T.Device;
         device.FInfoBlock.DontSaveInfo = true;
-        device.FDrawOptions = drawOptions;
-        device.FTextLinks = textLinks;
+        device.FSettings.DrawOptions = drawOptions;
+        device.FSettings.AutoLinks = textLinks;
         device.BeginDoc(595, 842, 72, 0);
         const std::string emf = records.Eof().Bytes();
         if (hostScale != 0)

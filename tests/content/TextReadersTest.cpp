@@ -21,8 +21,8 @@ std::string Convert(const std::string& name, const std::vector<std::string>& emf
     TPdfTestDevice t;
     TOruPDFDevice& device = *t.Device;
     device.FInfoBlock.DontSaveInfo = true;
-    device.FDrawOptions = drawOptions;
-    device.FFontEmbedding = fontMode;
+    device.FSettings.DrawOptions = drawOptions;
+    device.FSettings.FontEmbedding = fontMode;
     device.BeginDoc(595, 842, 72, 0);
     for (const std::string& emf : emfs)
         device.PlayEnhMetafile(TOruMetafileHandle::AddEnhanced(emf), 0, 0, 0, 0, 0, 0);

@@ -101,7 +101,7 @@ TEST(DCStack, AnisotropicScalesAspectAndPrecision)
         TOruTestDevice d;
         d.FXRes = d.FYRes = 100;
         d.Reset();
-        d.FDrawOptions = c.options;
+        d.FSettings.DrawOptions = c.options;
         d.SetMapMode(8);
         d.SetWindowExt(c.wx, c.wy);
         d.SetViewportExt(c.vx, c.vy);
@@ -109,7 +109,7 @@ TEST(DCStack, AnisotropicScalesAspectAndPrecision)
         EXPECT_NEAR(m.a, c.a, 1e-6);
         EXPECT_NEAR(m.d, c.d, 1e-6);
         EXPECT_NEAR(static_cast<double>(d.FDCStack.FAspect), static_cast<double>(c.aspect), 1e-9);
-        EXPECT_EQ(d.FCoordPrecision, c.precision);
+        EXPECT_EQ(d.FDCStack.FMapping.CoordPrecision, c.precision);
     }
 }
 
@@ -204,7 +204,7 @@ TEST(DCStack, TextRotationUnderAFlippedMatrix)
     const TOruMatrix& r = d.FDCStack.GetTextRotation();
     EXPECT_EQ(d.FDCStack.FFlipped, 1);
     EXPECT_NEAR(r.c, -1.0f, 1e-6);              // sin 270°, not its negation
-    EXPECT_TRUE(d.FTextRotated);
+    EXPECT_TRUE(d.FDCStack.FMapping.TextRotated);
 }
 
 TEST(DCStack, TextAlignmentFlags)

@@ -64,7 +64,7 @@ TEST(EmfPlayer, FrameFitting)
     {
         SCOPED_TRACE(c.name);
         TOruTestDevice d;
-        d.FDrawOptions = c.options;
+        d.FSettings.DrawOptions = c.options;
         // A frame 5080 hundredths of a millimetre (two inches) wide.
         const std::string emf = B().Header({0, 0, 192, 192}, {0, 0, 5080, 5080}).Eof().Bytes();
         d.Reset();
@@ -208,7 +208,7 @@ TEST(EmfPlayer, IntersectClipRectNeedsTheOptionAndAStrictRectangle)
 {
     const auto play = [](uint16_t options, int32_t l, int32_t t) {
         TOruTestDevice d;
-        d.FDrawOptions = options;
+        d.FSettings.DrawOptions = options;
         return Body(d.Play(Picture().IntersectClipRect(l, t, 32000, 5).Eof().Bytes()));
     };
     EXPECT_EQ(play(0x0020, -1, 0), "");
@@ -219,7 +219,7 @@ TEST(EmfPlayer, IntersectClipRectNeedsTheOptionAndAStrictRectangle)
 TEST(EmfPlayer, ClipRegionReplacesTheClipThroughTheLookAhead)
 {
     TOruTestDevice d;
-    d.FDrawOptions = 0x0020;
+    d.FSettings.DrawOptions = 0x0020;
     const std::string text = d.Play(Picture()
                                         .IntersectClipRect(0, 0, 50, 50)
                                         .Rectangle(0, 0, 3, 3)
@@ -289,7 +289,7 @@ TEST(EmfPlayer, MappingModesPlaceTheDrawing)
     const std::string text = d.Play(Picture().SetMapMode(2).Rectangle(0, 0, 254, -254).Eof().Bytes());
     EXPECT_EQ(text.find("q 0.283 0 0 0.283 0 0 cm "), 0u) << text;
     // The y reference is the page height in logical units: the top of the page is y = 0.
-    EXPECT_EQ(d.FYReference, 2799);             // 792 / 0.283
+    EXPECT_EQ(d.FDCStack.FMapping.YReference, 2799);             // 792 / 0.283
     EXPECT_NE(text.find("0 2799 254 -254 re"), std::string::npos) << text;
 }
 

@@ -53,7 +53,7 @@ struct TArialDocument
 {
     explicit TArialDocument(uint8_t fontMode) : Device(OruLinuxPlatform())
     {
-        Device.FFontEmbedding = fontMode;
+        Device.FSettings.FontEmbedding = fontMode;
         Device.FOutputName = TestTempPath("arial" + IntToStr(fontMode) + ".pdf");
         Device.BeginDoc(612, 792, 72, 0);
         Device.StartPage(0, 0, 0, 0, 0);

@@ -99,7 +99,7 @@ protected:
 
     void Begin(uint8_t fontMode)
     {
-        FDevice.FFontEmbedding = fontMode;
+        FDevice.FSettings.FontEmbedding = fontMode;
         FDevice.FOutputName = TestTempPath("selection.pdf");
         FDevice.BeginDoc(612, 792, 72, 0);
     }

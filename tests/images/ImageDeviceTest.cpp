@@ -13,8 +13,8 @@ TEST(ImageDevice, DrawnBitmapsAreListedWithSizeColourBitsAndFilter)
     doc.Device->DrawBitmap(Draw(Gradient24(40, 30), 10, 10, 80, 60));
     doc.Device->DrawBitmap(Draw(MakeDib(5, 3, 8, palette, std::string(24, '\1')), 100, 10, 50, 30));
     doc.Device->DrawBitmap(Draw(MakeDib(9, 2, 1, "", std::string(8, '\x55')), 200, 10, 90, 20));
-    doc.Device->FJpegCompression = true;
-    doc.Device->FJpegQuality = 75;
+    doc.Device->FSettings.JpegCompression = true;
+    doc.Device->FSettings.JpegQuality = 75;
     doc.Device->DrawBitmap(Draw(Gradient24(33, 17), 10, 200, 66, 34));
     const std::string path = doc.Finish("listed.pdf");
     EXPECT_EQ(ImageList(path), (std::vector<std::string>{
@@ -27,7 +27,7 @@ TEST(ImageDevice, DrawnBitmapsAreListedWithSizeColourBitsAndFilter)
 TEST(ImageDevice, TrueColourPixelsSurviveTheRoundTrip)
 {
     TImageDoc doc;
-    doc.Device->FCompression = 9;
+    doc.Device->FSettings.Compression = 9;
     doc.StartPage();
     doc.Device->DrawBitmap(Draw(Gradient24(31, 23), 0, 0, 310, 230));
     const std::string path = doc.Finish("roundtrip.pdf");
@@ -110,7 +110,7 @@ TEST(ImageDevice, TopDownAndTruncatedBitmapsShowTheirRowsWhereTheyBelong)
 TEST(ImageDevice, MonochromeBitmapsInvertWhiteFirstAndMaskOnRequest)
 {
     TImageDoc doc;
-    doc.Device->FDrawOptions = 0x0204;
+    doc.Device->FSettings.DrawOptions = 0x0204;
     doc.StartPage();
     const std::string whiteFirst = std::string("\xFF\xFF\xFF\x00", 4) + std::string("\x00\x00\x00\x00", 4);
     // Left half black (index 1), right half white (index 0), over a red rectangle.
@@ -146,7 +146,7 @@ TEST(ImageDevice, BadBitmapsGiveTheMessageAndNothingElse)
 TEST(ImageDevice, BitmapHandlesBecomeImagesAndThumbnails)
 {
     TImageDoc doc;
-    doc.Device->FThumbnails = true;
+    doc.Device->FSettings.Thumbnails = true;
     doc.StartPage();
     const TDib big = Gradient24(20, 10);
     const uint32_t handle = ORUPDF_CreateBitmap(big.Info.data(), big.Bits.data());

@@ -114,7 +114,7 @@ struct TPlayedDoc : TImageDoc
 TEST(MetafileImages, TrueColourBitmapsOfEachBlitRecordKeepTheirPixels)
 {
     TPlayedDoc doc;
-    doc.Device->FCompression = 9;
+    doc.Device->FSettings.Compression = 9;
     const TDib dib = Gradient24(31, 23);
     doc.Play(Picture()
                  .StretchDIBits(0, 0, 124, 92, 0, 0, 31, 23, dib.Info, dib.Bits)
@@ -143,8 +143,8 @@ TEST(MetafileImages, TrueColourBitmapsOfEachBlitRecordKeepTheirPixels)
 TEST(MetafileImages, JpegBitmapsDecodeAndACompressorFailureGoesToTheDebuggingOutput)
 {
     TPlayedDoc doc;
-    doc.Device->FJpegCompression = true;
-    doc.Device->FJpegQuality = 75;
+    doc.Device->FSettings.JpegCompression = true;
+    doc.Device->FSettings.JpegQuality = 75;
     const TDib dib = Gradient24(64, 48);
     doc.Play(Picture().StretchDIBits(0, 0, 256, 192, 0, 0, 64, 48, dib.Info, dib.Bits).Eof().Bytes());
     EXPECT_EQ(doc.Device->FDebugOutput, "");
@@ -157,7 +157,7 @@ TEST(MetafileImages, JpegBitmapsDecodeAndACompressorFailureGoesToTheDebuggingOut
 
     // libjpeg refuses rows wider than 65500 pixels.
     TPlayedDoc wide;
-    wide.Device->FJpegCompression = true;
+    wide.Device->FSettings.JpegCompression = true;
     const TDib line = Gradient24(70000, 1);
     wide.Play(Picture().StretchDIBits(0, 0, 400, 10, 0, 0, 70000, 1, line.Info, line.Bits).Eof().Bytes());
     EXPECT_EQ(wide.Device->FDebugOutput, "Quov: Problem when compressing JPEG Data");
@@ -184,7 +184,7 @@ TEST(MetafileImages, MaskBlitPairShowsTheShapeNotABlackBox)
     const std::string bytes = emf.Eof().Bytes();
 
     TPlayedDoc doc;
-    doc.Device->FDrawOptions = 0x0200;
+    doc.Device->FSettings.DrawOptions = 0x0200;
     doc.Play(bytes);
     const std::string path = doc.Finish("maskpair.pdf");
     // Square from 20 to 40 pixels = 15 to 30 points; the bitmap from 0 to 60 points.
@@ -293,7 +293,7 @@ TEST(MetafileImages, BadBitmapRecordsGetTheMessageOrWhatTheyHoldAndStayWithinThe
 TEST(MetafileImages, FillsAndImagesPaintThePageThumbnail)
 {
     TImageDoc doc;
-    doc.Device->FThumbnails = true;
+    doc.Device->FSettings.Thumbnails = true;
     doc.StartPage();
     const TDib dib = Gradient24(4, 4);
     // The page is 612 x 792 points; the metafile at 96 dpi covers its top-left 300 x 225 points.

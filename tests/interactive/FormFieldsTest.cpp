@@ -100,8 +100,8 @@ TEST(FormFields, EncryptedStringsDecryptToTheirText)
 {
     TPdfTestDevice t;
     TOruPDFDeviceEX& device = static_cast<TOruPDFDeviceEX&>(*t.Device);
-    device.FSecurityFlags = 0x01;
-    device.FUserPassword = "user";
+    device.FSettings.SecurityFlags = 0x01;
+    device.FSettings.UserPassword = "user";
     StartA4(t);
     device.StartPage(0, 0, 72, 72, 0);
     const std::string tip = "hint";

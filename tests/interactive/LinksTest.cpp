@@ -183,10 +183,10 @@ TEST(Links, EncryptedDocumentKeepsItsAddresses)
         SCOPED_TRACE(keyLength ? "128-bit" : "40-bit");
         TPdfTestDevice t;
         TOruPDFDeviceEX& device = static_cast<TOruPDFDeviceEX&>(*t.Device);
-        device.FSecurityFlags = 0x01;
-        device.FKeyLength = keyLength;
-        device.FUserPassword = "user";
-        device.FOwnerPassword = "owner";
+        device.FSettings.SecurityFlags = 0x01;
+        device.FSettings.KeyLength = keyLength;
+        device.FSettings.UserPassword = "user";
+        device.FSettings.OwnerPassword = "owner";
         StartA4(t);
         device.StartPage(0, 0, 72, 72, 0);
         device.AddLinkArea(72, 72, 72, 28, "http://example.com/(secret)", nullptr);

@@ -204,9 +204,9 @@ TEST(Outline, EncryptedTitlesDecryptToTheirText)
 {
     TPdfTestDevice t;
     TOruPDFDeviceEX& device = static_cast<TOruPDFDeviceEX&>(*t.Device);
-    device.FSecurityFlags = 0x01;
-    device.FKeyLength = 1;
-    device.FUserPassword = "user";
+    device.FSettings.SecurityFlags = 0x01;
+    device.FSettings.KeyLength = 1;
+    device.FSettings.UserPassword = "user";
     StartA4(t);
     device.StartPage(0, 0, 72, 72, 0);
     Add(device, "Secret chapter", 1);

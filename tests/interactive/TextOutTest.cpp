@@ -93,7 +93,7 @@ TEST(TextOut, GlyphsStartWhereTheAdvancesPutThemOnALongLine)
     TPdfTestDevice t;
     TOruPDFDevice& device = *t.Device;
     device.FInfoBlock.DontSaveInfo = true;
-    device.FDrawOptions = 0x0008;                         // glyph placement
+    device.FSettings.DrawOptions = 0x0008;                         // glyph placement
     device.BeginDoc(595, 842, 72, 0);
     const std::string emf = TOruEmfBuilder()
                                 .Header({0, 0, 794, 1123})

@@ -60,9 +60,9 @@ TEST(Document, HeaderVersionOfThePlainDevice)
     {
         SCOPED_TRACE(c.name);
         TPdfTestDevice t(false);
-        t.Device->FDrawOptions = c.options;
-        t.Device->FSecurityFlags = c.flags;
-        t.Device->FKeyLength = c.keyLength;
+        t.Device->FSettings.DrawOptions = c.options;
+        t.Device->FSettings.SecurityFlags = c.flags;
+        t.Device->FSettings.KeyLength = c.keyLength;
         t.Device->BeginDoc(576, 800, 72, 0);
         EXPECT_EQ(t.Bytes().substr(0, 8), c.line);
         EXPECT_NE(t.Bytes().find("%Quov 270[" + std::to_string(c.options) + "]\r\n"), std::string::npos);
@@ -134,7 +134,7 @@ TEST(Document, OneContentStreamIsReferencedDirectly)
     TPdfTestDevice t;
     TOruPDFDevice& device = *t.Device;
     device.FInfoBlock.DontSaveInfo = true;
-    device.FCompression = 3;
+    device.FSettings.Compression = 3;
     device.BeginDoc(576, 800, 72, 0);
     device.StartPage(0, 0, 72, 72, 0);
     device.CheckOutput();
@@ -200,7 +200,7 @@ TEST(Document, ReadOnlyModeWritesNothing)
 {
     TPdfTestDevice t;
     TOruPDFDevice& device = *t.Device;
-    device.FReadOnly = 1;
+    device.FSettings.ReadOnly = 1;
     device.FOutputName = TestTempPath("never.pdf");
     device.BeginDoc(576, 800, 72, 0);
     EXPECT_TRUE(dynamic_cast<TOruMemoryOutput*>(device.FOutput.get()) != nullptr);
@@ -278,8 +278,8 @@ TEST(Document, CatalogPageModeAndOpenAction)
         TPdfTestDevice t;
         TOruPDFDevice& device = *t.Device;
         device.FInfoBlock.DontSaveInfo = true;
-        device.FPageMode = c.mode;
-        device.FOpenAction = c.action;
+        device.FSettings.PageMode = c.mode;
+        device.FSettings.OpenAction = c.action;
         device.BeginDoc(576, 800, 72, 0);
         if (c.page)
         {

@@ -33,8 +33,8 @@ std::string RoundTripThroughQpdf(uint8_t compression, uint8_t armour, const std:
 {
     TPdfTestDevice t;
     TOruPDFDevice& device = *t.Device;
-    device.FCompression = compression;
-    device.FAsciiArmour = armour;
+    device.FSettings.Compression = compression;
+    device.FSettings.AsciiArmour = armour;
     device.BeginDoc(576, 800, 72, 0);
     device.StartPage(0, 0, 72, 72, 0);
     device.CheckOutput();
@@ -168,7 +168,7 @@ TEST(Filters, StreamObjectBytes)
     EXPECT_EQ(device.FXRef[1], XRefEntry(static_cast<int64_t>(mark)));
 
     // RunLength on data without repeats leaves them unfiltered; /Length1 follows.
-    device.FCompression = 2;
+    device.FSettings.Compression = 2;
     TOruPDFStream font(&device, 'F');
     font.BeginData();
     font.AppendText("abcdef");
@@ -180,7 +180,7 @@ TEST(Filters, StreamObjectBytes)
               "2 0 obj \r<</Subtype/Type1C/Length 6 /Length1 5000 >>\r\nstream\nabcdef\nendstream\r\nendobj\n");
 
     // Data already in an image filter keep that single filter.
-    device.FCompression = 3;
+    device.FSettings.Compression = 3;
     TOruPDFStream jpeg(&device, 'I');
     jpeg.BeginData();
     jpeg.AppendText(std::string(500, 'j'));

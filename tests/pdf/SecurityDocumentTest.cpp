@@ -62,11 +62,11 @@ protected:
     std::string Write(const TSettings& s, const std::string& name)
     {
         TOruPDFDeviceEX device(FPlatform);
-        device.FSecurityFlags = s.Flags;
-        device.FKeyLength = s.KeyLength;
-        device.FOwnerPassword = s.Owner;
-        device.FUserPassword = s.User;
-        device.FCompression = s.Compression;
+        device.FSettings.SecurityFlags = s.Flags;
+        device.FSettings.KeyLength = s.KeyLength;
+        device.FSettings.OwnerPassword = s.Owner;
+        device.FSettings.UserPassword = s.User;
+        device.FSettings.Compression = s.Compression;
         device.FInfoBlock.Title = "Quarterly (draft) report";
         device.FInfoBlock.Author = "J\xf6rg M\xfcller";
         device.FInfoBlock.OtherInfoTexts = "Company = Example Ltd\r\nDepartment=Sales";
@@ -242,7 +242,7 @@ TEST_F(SecurityDocument, MissingRandomSourceFailsInsteadOfWeakOwnerValue)
 {
     FIds.FFail = true;
     TOruPDFDeviceEX device(FPlatform);
-    device.FSecurityFlags = 0x01;
+    device.FSettings.SecurityFlags = 0x01;
     device.FOutputName = TestTempPath("norandom.pdf");
     try
     {
@@ -260,11 +260,11 @@ TEST_F(SecurityDocument, PlainDocumentAfterEncryptedOneIsNotEncrypted)
 {
     TOruPDFDeviceEX device(FPlatform);
     device.FOutputName = TestTempPath("seq.pdf");
-    device.FSecurityFlags = 0x01;
-    device.FUserPassword = "user";
+    device.FSettings.SecurityFlags = 0x01;
+    device.FSettings.UserPassword = "user";
     device.BeginDoc(595, 842, 72, 0);
     device.EndDoc();
-    device.FSecurityFlags = 0x02;
+    device.FSettings.SecurityFlags = 0x02;
     device.BeginDoc(595, 842, 72, 0);
     device.FInfoBlock.Title = "later";
     EXPECT_FALSE(device.FEncrypt);
