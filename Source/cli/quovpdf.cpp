@@ -1,4 +1,7 @@
 // quovpdf: writes PDF documents through the engine's C interface, as any host would.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -31,6 +34,10 @@ struct TOptions
     std::vector<std::string> Inputs;                    // metafiles, one page each
     int DrawOptions = 0;
     bool Links = false;                                 // ORUPDF_IPROP_AUTOLINKS
+    std::string RenderFile;                             // --render: pages of this PDF to PNG files
+    std::string TextFile;                               // --text: the text of this PDF
+    int Resolution = 150;                               // dots per inch of rendered pages
+    int Page = 0;                                       // 0: every page
 };
 
 bool ParseInt(const std::string& text, int& value)
@@ -203,7 +210,9 @@ struct TOption
 };
 
 const TOption kOptions[] = {
-    {"-o", "--output", "FILE", "the PDF to write; \"-\" writes to standard output",
+    {"-o", "--output", "FILE",
+     "the PDF to write; \"-\" writes to standard output; with --render\n"
+     "the PNG files, %d standing for the page number",
      [](const std::string& v, TOptions& o) { o.Output = v; return kApplied; }},
     {"-n", "--pages", "N", "number of empty pages without inputs (default 1)",
      [](const std::string& v, TOptions& o) { return Valid(ParseInt(v, o.Pages) && o.Pages <= 100000); }},
@@ -228,6 +237,16 @@ const TOption kOptions[] = {
      [](const std::string& v, TOptions& o) { return Valid(ParseOptionWord(v, o.DrawOptions)); }},
     {"-l", "--links", nullptr, "text starting with http:// becomes a link to that address",
      [](const std::string&, TOptions& o) { o.Links = true; return kApplied; }},
+    {nullptr, "--render", "FILE.pdf", "draw the pages of FILE.pdf into PNG files (-o page-%d.png)",
+     [](const std::string& v, TOptions& o) { o.RenderFile = v; return kApplied; }},
+    {nullptr, "--text", "FILE.pdf", "write the text of FILE.pdf to standard output, a line per page",
+     [](const std::string& v, TOptions& o) { o.TextFile = v; return kApplied; }},
+    {nullptr, "--resolution", "DPI", "dots per inch of rendered pages, 1 to 2400 (default 150)",
+     [](const std::string& v, TOptions& o) {
+         return Valid(ParseInt(v, o.Resolution) && o.Resolution >= 1 && o.Resolution <= 2400);
+     }},
+    {nullptr, "--page", "N", "render or read page N only (default every page)",
+     [](const std::string& v, TOptions& o) { return Valid(ParseInt(v, o.Page) && o.Page >= 1); }},
     {nullptr, "--page-mode", "MODE", "none, outlines, thumbs or fullscreen (default none)",
      [](const std::string& v, TOptions& o) {
          return Valid((o.PageMode = Choice(v, {{"none", 0}, {"outlines", 1}, {"thumbs", 2}, {"fullscreen", 3}})) >=
@@ -294,8 +313,11 @@ std::string Usage()
 {
     std::string text =
         "Usage: quovpdf [options] [INPUT.emf ...] -o OUTPUT.pdf\n"
+        "       quovpdf --render FILE.pdf -o page-%d.png [--resolution DPI] [--page N]\n"
+        "       quovpdf --text FILE.pdf [--page N]\n"
         "Converts enhanced metafiles into a PDF document, one page per metafile, each page\n"
-        "sized by its metafile; without inputs it writes empty pages.\n"
+        "sized by its metafile; without inputs it writes empty pages. --render draws the\n"
+        "pages of a PDF file into PNG files and --text writes their text.\n"
         "\n"
         "Options:\n";
     const auto addOption = [&text](const char* shortName, const char* longName, const char* value, const char* help) {
@@ -365,7 +387,7 @@ int ParseArguments(int argc, char** argv, TOptions& o)
             return 2;
         }
     }
-    if (o.Output.empty())
+    if (o.Output.empty() && o.TextFile.empty())
     {
         std::cerr << "quovpdf: no output file given (-o FILE, see --help)\n";
         return 2;
@@ -402,6 +424,104 @@ void ORUPDF_CALL OnMessage(void*, int32_t kind, int32_t value, void* data)
         std::cerr << "quovpdf: message " << value << ": " << static_cast<const char*>(data) << "\n";
 }
 
+// The PNG file of a page: the pattern's %d replaced by the page number; a pattern without
+// one gets "-N" before its extension when several pages are written.
+std::string PageFileName(const std::string& pattern, int page, bool several)
+{
+    const size_t at = pattern.find("%d");
+    if (at != std::string::npos)
+        return pattern.substr(0, at) + std::to_string(page) + pattern.substr(at + 2);
+    if (!several)
+        return pattern;
+    const size_t dot = pattern.rfind('.');
+    const size_t slash = pattern.rfind('/');
+    const size_t cut = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : pattern.size();
+    return pattern.substr(0, cut) + "-" + std::to_string(page) + pattern.substr(cut);
+}
+
+// Runs body for each selected page of a PDF file with the page's record; returns the exit code.
+template <typename F>
+int ForEachPage(const std::string& fileName, int onlyPage, F body)
+{
+    const uint32_t file = ORUPDF_OpenPDFFile(fileName.c_str(), nullptr);
+    if (file == 0)
+    {
+        std::cerr << "quovpdf: " << fileName << " is not a readable PDF file\n";
+        return 1;
+    }
+    const int count = ORUPDF_PDFPageCount(file);
+    if (onlyPage > count)
+    {
+        std::cerr << "quovpdf: " << fileName << " has " << count << " pages\n";
+        ORUPDF_ClosePDFFile(file);
+        return 2;
+    }
+    int status = 0;
+    for (int page = onlyPage ? onlyPage : 1; page <= (onlyPage ? onlyPage : count); ++page)
+    {
+        TOruImportRecord record{};
+        if (!ORUPDF_GetPDFPage(file, page, &record))
+        {
+            std::cerr << "quovpdf: " << fileName << ": page " << page << " cannot be read\n";
+            status = 1;
+            continue;
+        }
+        if (!body(page, record, count))
+            status = 1;
+    }
+    ORUPDF_ClosePDFFile(file);
+    return status;
+}
+
+void ReportDamage(int32_t result, const std::string& fileName, int page)
+{
+    if (result == ORUPDF_ACTION_ERROR)
+        std::cerr << "quovpdf: " << fileName << ": page " << page << " has damaged content; drawn up to the damage\n";
+}
+
+int RenderPages(const TOptions& o)
+{
+    return ForEachPage(o.RenderFile, o.Page, [&](int page, const TOruImportRecord& record, int count) {
+        const double scale = o.Resolution / 72.0;
+        const double w = std::ceil(record.PageWidth * scale - 0.01), h = std::ceil(record.PageHeight * scale - 0.01);
+        const uint32_t canvas =
+            w >= 1 && h >= 1 && w <= 32767 && h <= 32767 ? ORUPDF_CreateCanvas(static_cast<int32_t>(w), static_cast<int32_t>(h)) : 0;
+        if (canvas == 0)
+        {
+            std::cerr << "quovpdf: page " << page << " is too large at " << o.Resolution << " dpi\n";
+            return false;
+        }
+        ReportDamage(ORUPDF_ProcessPDF(&record, nullptr, 0, canvas, o.Resolution), o.RenderFile, page);
+        const std::string name = PageFileName(o.Output, page, !o.Page && count > 1);
+        const bool saved = ORUPDF_SaveCanvasPNG(canvas, name.c_str()) == 1;
+        ORUPDF_DeleteCanvas(canvas);
+        if (!saved)
+            std::cerr << "quovpdf: cannot write " << name << "\n";
+        return saved;
+    });
+}
+
+int WriteText(const TOptions& o)
+{
+    return ForEachPage(o.TextFile, o.Page, [&](int page, const TOruImportRecord& record, int) {
+        // Text is never longer than a few bytes per content byte; a page whose text fills the
+        // buffer anyway is read again with a larger one.
+        for (size_t capacity = static_cast<size_t>(record.Size) * 4 + 4096;; capacity *= 2)
+        {
+            std::vector<char> text(std::min<size_t>(capacity, INT32_MAX));
+            const int32_t written =
+                ORUPDF_ProcessPDF(&record, text.data(), static_cast<int32_t>(text.size()), 0, 72);
+            ReportDamage(written, o.TextFile, page);
+            const size_t length = std::strlen(text.data());
+            if (length + 4096 < text.size() || text.size() == INT32_MAX)
+            {
+                std::cout << std::string(text.data(), length) << "\n";
+                return true;
+            }
+        }
+    });
+}
+
 int Fail(TOruEngineHandle* h)
 {
     std::vector<char> text(static_cast<size_t>(ORUPDF_GetLastError(h, nullptr, 0)) + 1);
@@ -418,6 +538,10 @@ int main(int argc, char** argv)
     const int parsed = ParseArguments(argc, argv, o);
     if (parsed != 0)
         return parsed < 0 ? 0 : parsed;
+    if (!o.RenderFile.empty())
+        return RenderPages(o);
+    if (!o.TextFile.empty())
+        return WriteText(o);
 
     TOruEngineHandle* h = ORUPDF_Initialize(0, 0, 0, 2, &OnMessage, nullptr);
     if (!h)
