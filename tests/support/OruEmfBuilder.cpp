@@ -538,6 +538,39 @@ TOruEmfBuilder& TOruEmfBuilder::ExtTextOutW(int32_t x, int32_t y, const std::u16
     return Raw(84, body);
 }
 
+std::string TOruEmfBuilder::CommandData(int32_t code, TOruEmfRect rect, const std::string& payload)
+{
+    std::string data;
+    PutI32(data, code);
+    PutU32(data, 120269);
+    PutRect(data, rect);
+    PutU32(data, static_cast<uint32_t>(payload.size()));
+    return data + payload;
+}
+
+TOruEmfBuilder& TOruEmfBuilder::Command(int32_t code, TOruEmfRect rect, const std::string& payload)
+{
+    return Comment(CommandData(code, rect, payload));
+}
+
+TOruEmfBuilder& TOruEmfBuilder::WideCommand(int32_t code, TOruEmfRect rect, const std::u16string& text)
+{
+    return Comment(WideCommandData(code, rect, text));
+}
+
+std::string TOruEmfBuilder::WideCommandData(int32_t code, TOruEmfRect rect, const std::u16string& text)
+{
+    std::string data;
+    PutI32(data, code);
+    PutU32(data, 291102);
+    PutRect(data, rect);
+    data.append(24, '\0');
+    PutU32(data, static_cast<uint32_t>(text.size() * 2));
+    for (const char16_t c : text)
+        PutU16(data, c);
+    return data;
+}
+
 TOruEmfBuilder& TOruEmfBuilder::Comment(const std::string& data)
 {
     std::string body;

@@ -131,6 +131,12 @@ public:
     TOruEmfBuilder& CreateFont(uint32_t index, const TOruEmfFont& font);
     TOruEmfBuilder& SetBkColor(uint32_t color);
     TOruEmfBuilder& Comment(const std::string& data);
+    // The engine's command comments: code, signature 120269, rectangle and payload; the
+    // wide layout with signature 291102 carries UTF-16LE text.
+    static std::string CommandData(int32_t code, TOruEmfRect rect, const std::string& payload);
+    TOruEmfBuilder& Command(int32_t code, TOruEmfRect rect, const std::string& payload);
+    static std::string WideCommandData(int32_t code, TOruEmfRect rect, const std::u16string& text);
+    TOruEmfBuilder& WideCommand(int32_t code, TOruEmfRect rect, const std::u16string& text);
     TOruEmfBuilder& Eof();
 
     // Any record: its type and the bytes after the type and size fields.
