@@ -218,6 +218,32 @@ def contents():
     return {"collect.txt": b"\x00" + page, "draw.txt": b"\x01" + page, "cmap.txt": b"\x02" + cmap}
 
 
+# ---- Command comments --------------------------------------------------------------
+
+def command(code, rect, payload, wide=False):
+    head = i32(code) + u32(291102 if wide else 120269) + b"".join(i32(v) for v in rect)
+    if wide:
+        head += bytes(24)
+    data = head + u32(len(payload)) + payload
+    return u16(len(data)) + data
+
+
+def comments():
+    """Series of comments for the comment-command target, after its option byte."""
+    r = (10, 10, 100, 40)
+    box = (10, 10, 30, 30)
+    return {
+        "outline": bytes((0,)) + command(503, r, b"A=One") + command(504, r, b"=") + command(503, r, b"B=Two")
+        + command(505, r, b"") + command(503, r, "W=\u00e9".encode("utf-16-le"), True),
+        "fields": bytes((1,)) + command(510, r, b"000/FT/Tx/V(a\\) b)") + command(511, box, b"001/FT/Btn/V/Yes/T(c)"),
+        "scripts": bytes((0,)) + command(520, r, b"init=app.alert(1);") + command(521, r, b"openaction=init")
+        + command(524, r, b"/Tabs /S"),
+        "images": bytes((2,)) + command(3001, (7, 10, 2, 2), bytes(4)) + command(2001, r, b"TavlioJIF_7")
+        + command(3005, r, u32(10) + u32(2) + u32(2) + bytes(8) + u32(4) + bytes(4)),
+        "links": bytes((3,)) + command(502, r, b"here") + command(501, r, b"here") + command(513, r, b"hidden"),
+    }
+
+
 def main():
     target, out_dir = sys.argv[1], sys.argv[2]
     corpus = sys.argv[3] if len(sys.argv) > 3 else ""
@@ -240,6 +266,8 @@ def main():
         seeds = fonts()
     elif target == "content":
         seeds = contents()
+    elif target == "comment_commands":
+        seeds = comments()
     else:
         seeds = {}
     for name, data in seeds.items():

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ struct TOptions
     int Rotate = 0;
     int Compression = ORUPDF_COMPRESS_NONE;
     int Armour = 0;
-    int PageMode = 0;
+    int PageMode = -1;                                  // unset: outlines with bookmarks, else none
     int SecurityFlags = 0;                              // ORUPDF_IPROP_SECURITY
     int KeyLength = 0;                                  // ORUPDF_IPROP_KEYLENGTH: 40 bits
     std::string OwnerPassword;
@@ -38,6 +39,9 @@ struct TOptions
     std::string TextFile;                               // --text: the text of this PDF
     int Resolution = 150;                               // dots per inch of rendered pages
     int Page = 0;                                       // 0: every page
+    bool Bookmarks = false;                             // one per page, titled by its input file
+    std::vector<std::string> BookmarkTitles;            // UTF-8, one per page, before the file names
+    std::string OpenScript;                             // JavaScript run when the document opens
 };
 
 bool ParseInt(const std::string& text, int& value)
@@ -157,6 +161,32 @@ bool ReadPasswordFile(const std::string& path, std::string& password)
     return true;
 }
 
+// The lines of a file without their line ends.
+bool ReadLines(const std::string& path, std::vector<std::string>& lines)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return true;
+}
+
+// A whole file of at most 16 MiB.
+bool ReadSmallFile(const std::string& path, std::string& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad() && bytes.size() <= (16u << 20);
+}
+
 bool ReadInfoFile(const std::string& path, TOptions& o)
 {
     std::ifstream in(path);
@@ -247,6 +277,17 @@ const TOption kOptions[] = {
      }},
     {nullptr, "--page", "N", "render or read page N only (default every page)",
      [](const std::string& v, TOptions& o) { return Valid(ParseInt(v, o.Page) && o.Page >= 1); }},
+    {"-b", "--bookmarks", nullptr,
+     "a bookmark for each page, titled by its input's file name\n"
+     "(\"Page N\" for empty pages); the outline shows when the document opens",
+     [](const std::string&, TOptions& o) { o.Bookmarks = true; return kApplied; }},
+    {nullptr, "--bookmark-titles", "FILE", "the bookmark titles instead, one UTF-8 line per page; implies --bookmarks",
+     [](const std::string& v, TOptions& o) {
+         o.Bookmarks = true;
+         return Readable(ReadLines(v, o.BookmarkTitles));
+     }},
+    {nullptr, "--open-script", "FILE", "JavaScript from FILE, run when the document opens",
+     [](const std::string& v, TOptions& o) { return Readable(ReadSmallFile(v, o.OpenScript)); }},
     {nullptr, "--page-mode", "MODE", "none, outlines, thumbs or fullscreen (default none)",
      [](const std::string& v, TOptions& o) {
          return Valid((o.PageMode = Choice(v, {{"none", 0}, {"outlines", 1}, {"thumbs", 2}, {"fullscreen", 3}})) >=
@@ -409,7 +450,7 @@ void SetProperties(TOruEngineHandle* h, const TOptions& o)
         ORUPDF_SetSProp(h, ORUPDF_SPROP_OTHERINFO, o.OtherInfo.c_str());
     ORUPDF_SetIProp(h, ORUPDF_IPROP_COMPRESSION, o.Compression);
     ORUPDF_SetIProp(h, ORUPDF_IPROP_ARMOUR, o.Armour);
-    ORUPDF_SetIProp(h, ORUPDF_IPROP_PAGEMODE, o.PageMode);
+    ORUPDF_SetIProp(h, ORUPDF_IPROP_PAGEMODE, o.PageMode >= 0 ? o.PageMode : o.Bookmarks ? 1 : 0);
     ORUPDF_SetIProp(h, ORUPDF_IPROP_SECURITY, o.SecurityFlags);
     ORUPDF_SetIProp(h, ORUPDF_IPROP_KEYLENGTH, o.KeyLength);
     ORUPDF_SetSProp(h, ORUPDF_SPROP_OWNERPASSWORD, o.OwnerPassword.c_str());
@@ -522,6 +563,82 @@ int WriteText(const TOptions& o)
     });
 }
 
+// UTF-8 to UTF-16; a byte that starts no valid sequence becomes U+FFFD.
+std::u16string Utf16(const std::string& text)
+{
+    std::u16string out;
+    for (size_t i = 0; i < text.size();)
+    {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+        uint32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+        bool valid = extra >= 0 && i + static_cast<size_t>(extra) < text.size();
+        for (int k = 1; valid && k <= extra; ++k)
+        {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+            valid = (next >> 6) == 2;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (!valid || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        {
+            out += u'\uFFFD';
+            ++i;
+            continue;
+        }
+        if (c >= 0x10000)
+        {
+            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+        else
+            out += static_cast<char16_t>(c);
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return out;
+}
+
+// The title of page `index` (0-based): the titles file's line, else the input's file name
+// without folder and extension, else "Page N".
+std::string PageTitle(const TOptions& o, size_t index)
+{
+    if (index < o.BookmarkTitles.size())
+        return o.BookmarkTitles[index];
+    if (index >= o.Inputs.size())
+        return "Page " + std::to_string(index + 1);
+    std::string name = o.Inputs[index];
+    const size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos)
+        name.erase(0, slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name;
+}
+
+// A top-level bookmark for the page that comes next.
+bool AddPageBookmark(TOruEngineHandle* h, const TOptions& o, size_t index)
+{
+    if (!o.Bookmarks)
+        return true;
+    const std::u16string title = Utf16(PageTitle(o, index));
+    TOruActionParams p{};
+    p.Kind = 1;                                         // the whole page
+    p.OutlineMode = 1;
+    p.TextFlags = 0x02;
+    p.TextPtr = title.c_str();
+    return ORUPDF_Action(h, ORUPDF_BOOKMARK, 0, &p) != ORUPDF_ACTION_ERROR;
+}
+
+bool AddOpenScript(TOruEngineHandle* h, const TOptions& o)
+{
+    if (o.OpenScript.empty())
+        return true;
+    std::string text = "OpenScript=" + o.OpenScript;
+    std::string event = "OpenAction=OpenScript";
+    return ORUPDF_Action(h, ORUPDF_JAVASCRIPT, 0, text.data()) != ORUPDF_ACTION_ERROR &&
+           ORUPDF_Action(h, ORUPDF_OPENACTION, 0, event.data()) != ORUPDF_ACTION_ERROR;
+}
+
 int Fail(TOruEngineHandle* h)
 {
     std::vector<char> text(static_cast<size_t>(ORUPDF_GetLastError(h, nullptr, 0)) + 1);
@@ -550,7 +667,7 @@ int main(int argc, char** argv)
 
     const bool toStdout = o.Output == "-";
     std::string name = toStdout ? std::string() : o.Output;
-    if (ORUPDF_Action(h, ORUPDF_BEGINDOC, 0, name.data()) == ORUPDF_ACTION_ERROR)
+    if (ORUPDF_Action(h, ORUPDF_BEGINDOC, 0, name.data()) == ORUPDF_ACTION_ERROR || !AddOpenScript(h, o))
         return Fail(h);
     // Page sizes in points: 72 host units per inch.
     TOruPageRecord page{};
@@ -562,8 +679,11 @@ int main(int argc, char** argv)
     page.TextColorOverride = 0x1FFFFFFF;
     ORUPDF_InitializePage(h, 0, &page);
     bool damaged = false;
-    for (const std::string& input : o.Inputs)
+    for (size_t index = 0; index < o.Inputs.size(); ++index)
     {
+        const std::string& input = o.Inputs[index];
+        if (!AddPageBookmark(h, o, index))
+            return Fail(h);
         // Played while no page is open, a metafile starts and ends a page of its own size.
         const uint32_t metafile = ORUPDF_GetEnhMetaFile(input.c_str());
         if (metafile == 0)
@@ -583,7 +703,8 @@ int main(int argc, char** argv)
         }
     }
     for (int i = 0; o.Inputs.empty() && i < o.Pages; ++i)
-        if (ORUPDF_Action(h, ORUPDF_STARTPAGE, 0, nullptr) == ORUPDF_ACTION_ERROR ||
+        if (!AddPageBookmark(h, o, static_cast<size_t>(i)) ||
+            ORUPDF_Action(h, ORUPDF_STARTPAGE, 0, nullptr) == ORUPDF_ACTION_ERROR ||
             ORUPDF_Action(h, ORUPDF_ENDPAGE, 0, nullptr) == ORUPDF_ACTION_ERROR)
             return Fail(h);
     if (ORUPDF_Action(h, ORUPDF_ENDDOC, 0, nullptr) == ORUPDF_ACTION_ERROR)

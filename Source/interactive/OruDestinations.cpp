@@ -71,7 +71,7 @@ std::string WriteDest(TOruPDFDevice& device, TOruPDFPage* page, int32_t kind, in
     // Positions arrive in points (the callers convert host units once); the page's own
     // height turns the top into PDF's upward y. A page still open has no height yet.
     const int32_t pageHeight = page->FHeight != 0 ? page->FHeight : device.FPageHeight;
-    const int32_t y = pageHeight - top;
+    const int64_t y = static_cast<int64_t>(pageHeight) - top;
     std::string text = "/Dest [ " + page->GetReference() + " ";
     switch (kind)
     {
@@ -81,7 +81,7 @@ std::string WriteDest(TOruPDFDevice& device, TOruPDFPage* page, int32_t kind, in
     case dkFitH: text += "/FitH " + IntToStr(y); break;
     case dkFitR:
         // The area reaches down from its top edge: left, bottom, right, top.
-        text += "/FitR " + IntToStr(left) + " " + IntToStr(static_cast<int64_t>(y) - height) + " " +
+        text += "/FitR " + IntToStr(left) + " " + IntToStr(y - height) + " " +
                 IntToStr(static_cast<int64_t>(left) + width) + " " + IntToStr(y);
         break;
     case dkFitBV: text += "/FitBV " + IntToStr(left); break;
