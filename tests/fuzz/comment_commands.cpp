@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TOruPDFDeviceEX device(OruLinuxPlatform());
     if ((data[0] & 1) != 0)
     {
-        device.FSecurityFlags = 0x01;
-        device.FUserPassword = "user";
+        device.FSettings.SecurityFlags = 0x01;
+        device.FSettings.UserPassword = "user";
     }
     try
     {

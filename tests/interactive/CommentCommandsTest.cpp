@@ -27,8 +27,8 @@ std::string Play(TPdfTestDevice& t, TOruEmfBuilder& b, bool encrypt = false)
     device.FInfoBlock.DontSaveInfo = true;
     if (encrypt)
     {
-        device.FSecurityFlags = 0x01;
-        device.FUserPassword = "user";
+        device.FSettings.SecurityFlags = 0x01;
+        device.FSettings.UserPassword = "user";
     }
     device.BeginDoc(595, 842, 72, 0);
     device.PlayEnhMetafile(TOruMetafileHandle::AddEnhanced(b.Eof().Bytes()), 0, 0, 0, 0, 0, 0);
