@@ -247,6 +247,7 @@ ORUPDF_API int32_t ORUPDF_CALL ORUPDF_Action(TOruEngineHandle* Handle, int32_t C
 #define ORUPDF_SPROP_RESERVEDA      14
 #define ORUPDF_SPROP_RESERVEDB      15
 #define ORUPDF_SPROP_OTHERINFO      16  /**< "key=value" lines */
+#define ORUPDF_SPROP_MERGEPASSWORD  20  /**< password of the merge file */
 
 /* Integer property ids (ORUPDF_SetIProp). */
 #define ORUPDF_IPROP_ARMOUR          1  /**< 1 ASCII85, 2 ASCIIHex */
@@ -277,10 +278,24 @@ ORUPDF_API int32_t ORUPDF_CALL ORUPDF_Action(TOruEngineHandle* Handle, int32_t C
 #define ORUPDF_COMPRESS_FAST         3  /**< Flate, zlib level 1 */
 #define ORUPDF_COMPRESS_BEST         9  /**< Flate, zlib level 9 */
 
-/** Sets string property Id (1-7, 9-16) to a zero-terminated text (NULL counts as "").
+/** Sets string property Id (1-7, 9-16, 20) to a zero-terminated text (NULL counts as "").
  *  1 author, 2 creation date, 3 modification date, 4 producer, 5 title, 6 subject,
  *  7 keywords, 9 never-embed fonts, 10 owner password, 11 user password, 12 merge file,
- *  13 embed-only fonts, 14/15 reserved, 16 further information entries ("key=value" lines).
+ *  13 embed-only fonts, 14/15 reserved, 16 further information entries ("key=value" lines),
+ *  20 password of the merge file (its user or owner password; the output's passwords are
+ *  10 and 11).
+ *
+ *  Merge file (12) and merge mode (integer property 8), read at begin document: modes 1, 4
+ *  and 5 continue the file, which starts the output unchanged when it has classic
+ *  cross-reference tables that point at their objects and is not encrypted, and is
+ *  otherwise first rewritten into such a file (encrypted with the output's key when the
+ *  output is encrypted); the new document is an update section appended to it. Mode 1
+ *  makes its pages the first pages of the document, mode 4 its page tree the first kid,
+ *  mode 5 keeps them out of the page tree. Modes 2 and 3 make page N a form "inpageN"
+ *  (action 4547 places it); read-only mode (integer property 9) hands each page to the
+ *  callback (kind 3) instead. A page that cannot be read is left out with message 6
+ *  "Problem in importfile NAME page N: ..."; a file that cannot be read gives message 6
+ *  with its name and the document goes on without it. Kind 2 reports the pages found.
  *  Font lists are comma text; names with blanks go in double quotes.
  *  Returns 0 for a NULL handle or an unknown id. */
 ORUPDF_API TOruBool ORUPDF_CALL ORUPDF_SetSProp(TOruEngineHandle* Handle, int32_t Id, const char* Value);

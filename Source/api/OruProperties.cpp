@@ -24,6 +24,7 @@ bool OruSetStringProperty(TOruEngineHandle& handle, int32_t id, const std::strin
     case ORUPDF_SPROP_RESERVEDA: device.FSettings.ReservedTextA = value; return true;
     case ORUPDF_SPROP_RESERVEDB: device.FSettings.ReservedTextB = value; return true;
     case ORUPDF_SPROP_OTHERINFO: info.OtherInfoTexts = value; return true;
+    case ORUPDF_SPROP_MERGEPASSWORD: device.FSettings.MergePassword = value; return true;
     default: return false;
     }
 }

@@ -35,4 +35,5 @@ struct TOruHostSettings
     std::vector<std::string> EmbedOnlyFonts;    // 13
     std::string ReservedTextA;                  // 14
     std::string ReservedTextB;                  // 15
+    std::string MergePassword;                  // 20
 };

@@ -389,16 +389,21 @@ int32_t TOruPdfSource::Rotation(int32_t index) const
     }
 }
 
-TOruPdfObject TOruPdfSource::Resources(int32_t index) const
+TOruPdfObject TOruPdfSource::Inherited(int32_t index, const std::string& key) const
 {
     try
     {
         QPDFPageObjectHelper helper(PageHandle(index));
-        QPDFObjectHandle resources = helper.getAttribute("/Resources", false);
-        return TOruPdfObject(*this, resources.isDictionary() ? resources : QPDFObjectHandle::newNull());
+        return TOruPdfObject(*this, helper.getAttribute(key, false));
     }
     catch (const std::exception&)
     {
         return TOruPdfObject(*this, QPDFObjectHandle::newNull());
     }
+}
+
+TOruPdfObject TOruPdfSource::Resources(int32_t index) const
+{
+    const TOruPdfObject resources = Inherited(index, "/Resources");
+    return resources.IsDictionary() ? resources : TOruPdfObject(*this, QPDFObjectHandle::newNull());
 }

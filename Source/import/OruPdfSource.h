@@ -100,10 +100,13 @@ public:
     // The resource dictionary, inherited; a null object when the page has none.
     TOruPdfObject Resources(int32_t index) const;
     TOruPdfObject Page(int32_t index) const;
+    // An attribute of the page or, when it has none, of the nearest page tree node above it.
+    TOruPdfObject Inherited(int32_t index, const std::string& key) const;
     TOruPdfObject Trailer() const;
 
     bool IsEncrypted() const;
     const std::string& Name() const { return FName; }
+    const std::string& Bytes() const { return FBytes; }    // empty for a source read from a file
     size_t DecodedLimit() const { return FDecodedLimit; }
     void SetDecodedLimit(size_t limit) { FDecodedLimit = limit; }
 

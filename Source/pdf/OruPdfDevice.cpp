@@ -9,6 +9,7 @@
 #include "common/OruScopeExit.h"
 #include "common/OruText.h"
 #include "images/OruThumbnail.h"
+#include "import/OruMergeFile.h"
 #include "interactive/OruDestinations.h"
 #include "pdf/OruPdfDocument.h"
 #include "pdf/OruPdfObjects.h"
@@ -146,12 +147,37 @@ bool TOruPDFDevice::BeginDoc(int32_t width, int32_t height, int32_t resolution, 
     FCatalog = FCatalogClass(*this);
     FResources = std::make_unique<TOruPDFResource>(this);
     FMergePageCount = 0;
-    // TODO: read the merge file (string property 12, merge modes 1 to 5) and report its
-    // page count through the callback; the merge-file reader arrives with PDF import.
+    FContinuedSection = 0;
+    const bool merging = !FSettings.MergeFile.empty() && FSettings.MergeMode >= 1 && FSettings.MergeMode <= 5;
+    if (merging)
+        MergeStep([this] { OpenMergeFile(); });
 
     if (FSettings.ReadOnly == 0)
         WriteHeader();
+    if (merging)
+    {
+        if (FMerge)
+            MergeStep([this] { ImportMergePages(); });
+        FMerge.reset();
+        if (FCallback)
+            FCallback(FCallbackData, 2, FMergePageCount, const_cast<char*>(""));
+    }
     return true;
+}
+
+template <typename F>
+void TOruPDFDevice::MergeStep(F step)
+{
+    try
+    {
+        step();
+    }
+    catch (const TOruError&)
+    {
+        // Merging ends for this document; the host's setting stays for the next one.
+        FMerge.reset();
+        HostMessage(6, FSettings.MergeFile);
+    }
 }
 
 void TOruPDFDevice::WriteHeader()
@@ -297,9 +323,7 @@ void TOruPDFDevice::WriteTrailer()
 
     const int64_t xrefPosition = OutputPosition();
     const std::string count = IntToStr(static_cast<int64_t>(FXRef.size()));
-    WriteLine("xref\r\n0 " + count);
-    for (const std::string& line : FXRef)
-        WriteLine(line);
+    WriteXRefTable();
     const std::string id = HexString(std::string_view(reinterpret_cast<const char*>(FDocumentId.data()), FDocumentId.size()));
     WriteLine("trailer\n<<\n/Size " + count);
     WriteLine("/Root " + FCatalog->GetReference());
@@ -308,10 +332,41 @@ void TOruPDFDevice::WriteTrailer()
         WriteLine("/Info " + FInfo->GetReference());
     if (FEncrypt)
         WriteLine("/Encrypt " + FEncrypt->GetReference());
+    if (FContinuedSection > 0)
+        WriteLine("/Prev " + IntToStr(FContinuedSection));
     WriteLine(">>");
     WriteLine("startxref");
     WriteLine(IntToStr(xrefPosition));
     WriteLine("%%EOF");
+}
+
+void TOruPDFDevice::WriteXRefTable()
+{
+    if (FContinuedSection == 0)
+    {
+        WriteLine("xref\r\n0 " + IntToStr(static_cast<int64_t>(FXRef.size())));
+        for (const std::string& line : FXRef)
+            WriteLine(line);
+        return;
+    }
+    // An update section: one subsection for each run of objects this document wrote; the
+    // objects of the continued file have empty lines and keep their entries in its table.
+    WriteLine("xref");
+    for (size_t first = 0; first < FXRef.size();)
+    {
+        if (FXRef[first].empty())
+        {
+            ++first;
+            continue;
+        }
+        size_t end = first;
+        while (end < FXRef.size() && !FXRef[end].empty())
+            ++end;
+        WriteLine(IntToStr(static_cast<int64_t>(first)) + " " + IntToStr(static_cast<int64_t>(end - first)));
+        for (size_t i = first; i < end; ++i)
+            WriteLine(FXRef[i]);
+        first = end;
+    }
 }
 
 void TOruPDFDevice::WriteDocumentObjects() {}
@@ -323,6 +378,7 @@ void TOruPDFDevice::FreeDocumentObjects()
     FSavedContent = nullptr;
     FOpenForm = nullptr;
     FDestinations.reset();
+    FMerge.reset();
     FLateObjects.clear();
     FFontStreams.clear();
     FPendingPages.clear();

@@ -30,6 +30,7 @@ class TOruPDFDevice;
 class TQuovEncryptInfo;
 class TQuovDestList;
 class TOruPDFFont;
+class TOruMergeFile;
 
 // Creates the catalog of a new document; the form extension installs its own.
 using TOruCatalogClass = std::unique_ptr<TOruPDFCatalog> (*)(TOruPDFDevice& device);
@@ -96,8 +97,19 @@ public:
     std::string EncryptText(int32_t objectNumber, const std::string& text) const;
     void EncryptBuffer(int32_t objectNumber, char* data, size_t count) const;
     // Header step of encryption: creates and writes FEncrypt when the security flags
-    // ask for it (computing the document key), otherwise frees a leftover one.
+    // ask for it (computing the document key), otherwise frees a leftover one. A
+    // dictionary prepared earlier in this document is written as it was prepared.
     void WriteEncryptDictionary();
+    // Creates FEncrypt and computes its body and the document key without writing it:
+    // a continued merge file is encrypted with the same key before the header.
+    void PrepareEncryptDictionary();
+    std::string EncryptDictionaryText();        // the prepared dictionary's body
+
+    // The merge file (import/). OpenMergeFile reads it and, when it is continued, copies
+    // it to the output; ImportMergePages makes its pages forms or hands them to the
+    // host, after the header. Both raise TOruError when the merge has to be given up.
+    void OpenMergeFile();
+    void ImportMergePages();
 
     // Output and document state.
     std::unique_ptr<TOruOutputStream> FOutput;
@@ -130,6 +142,11 @@ public:
     std::vector<std::unique_ptr<TOruPDFPage>> FPendingPages;
     std::vector<std::pair<std::string, int32_t>> FImageKeys;   // upper-cased key, image number
     int32_t FMergePageCount = 0;
+    std::unique_ptr<TOruMergeFile> FMerge;      // open during begin document only
+    // Offset of the last cross-reference section of a continued merge file, 0 when the
+    // document does not continue one; its trailer then names it as /Prev, and the table
+    // lists only the objects this document writes.
+    int64_t FContinuedSection = 0;
     int32_t FImportedPages = 0;
     bool FImportAbort = false;
     int32_t FFormFieldCount = 0;
@@ -186,4 +203,8 @@ private:
     // The colours a DIB's indices stand for: its own table, the selected palette, or the defaults.
     std::vector<TOruRgb> BitmapColors(const TOruBitmapDraw& bitmap, const TOruDibHeader& header);
     void EndContentOutput() noexcept;
+    // Runs one step of reading the merge file; its failure gives message 6 and ends merging.
+    template <typename F>
+    void MergeStep(F step);
+    void WriteXRefTable();
 };

@@ -100,7 +100,10 @@ void TOruPDFPages::WriteObject()
     device.WriteLine(GetObjectHeader());
     device.WriteLine("/Type/Pages");
     WriteRefArray("Kids", Items(FKids));
-    device.WriteLine("/Count " + IntToStr(static_cast<int64_t>(FKids.size())));
+    int64_t count = 0;
+    for (const auto& kid : FKids)
+        count += kid->FLeafCount;
+    device.WriteLine("/Count " + IntToStr(count));
     device.WriteLine(MediaBox(device.FDefaultPageWidth, device.FDefaultPageHeight));
     device.WriteLine(">> \rendobj");
 }

@@ -29,6 +29,8 @@ public:
     int32_t FRotation = 0;
     std::unique_ptr<TOruPDFStream> FThumb;
     int32_t FHeight = 0;                        // points, set at end page
+    // Pages this kid stands for: a page tree node of a continued file counts all of its.
+    int32_t FLeafCount = 1;
     bool FContentsWritten = false;
     std::unique_ptr<TOruPDFArray> FAnnots;      // owns the array, not its items
     std::string FExtraEntries;

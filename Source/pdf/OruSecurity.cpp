@@ -21,6 +21,9 @@ TQuovEncryptInfo::~TQuovEncryptInfo()
 
 std::string TQuovEncryptInfo::GetAsString()
 {
+    // The owner value may come from random bytes: the body is computed once.
+    if (!FBody.empty())
+        return FBody;
     TOruPDFDevice& device = *Device;
     const std::string_view id(reinterpret_cast<const char*>(device.FDocumentId.data()), device.FDocumentId.size());
     TOruEncryptionValues values = ComputeEncryptionValues(device.FSettings.OwnerPassword, device.FSettings.UserPassword,
@@ -31,10 +34,29 @@ std::string TQuovEncryptInfo::GetAsString()
     std::memcpy(device.FDocumentKey.data(), values.DocumentKey.data(), values.DocumentKey.size());
     device.FDocumentKeySize = static_cast<int32_t>(values.DocumentKey.size());
     OruWipe(values.DocumentKey.data(), values.DocumentKey.size());
-    return EncryptDictionaryBody(values);
+    FBody = EncryptDictionaryBody(values);
+    return FBody;
 }
 
 void TOruPDFDevice::WriteEncryptDictionary()
+{
+    if (FEncrypt && !FEncrypt->FWritten && (FSettings.SecurityFlags & sfEncrypt) != 0)
+    {
+        FEncrypt->WriteObject();
+        return;
+    }
+    PrepareEncryptDictionary();
+    if (FEncrypt)
+        FEncrypt->WriteObject();
+}
+
+std::string TOruPDFDevice::EncryptDictionaryText()
+{
+    OruAssert(FEncrypt != nullptr, "Document is not encrypted!");
+    return FEncrypt->GetAsString();
+}
+
+void TOruPDFDevice::PrepareEncryptDictionary()
 {
     FEncrypt.reset();
     OruWipe(FDocumentKey.data(), FDocumentKey.size());
@@ -49,8 +71,8 @@ void TOruPDFDevice::WriteEncryptDictionary()
         throw TOruError("Cannot read the system's random source!");
     auto encrypt = std::make_unique<TQuovEncryptInfo>(this, seed);
     OruWipe(seed.data(), seed.size());
-    // Only a dictionary written in full, with its key computed, makes the document encrypted.
-    encrypt->WriteObject();
+    // Only a dictionary computed in full, with its key, makes the document encrypted.
+    encrypt->GetAsString();
     FEncrypt = std::move(encrypt);
 }
 

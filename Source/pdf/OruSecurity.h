@@ -24,4 +24,5 @@ protected:
 
 private:
     TOruPaddedPassword FRandomSeed;
+    std::string FBody;
 };

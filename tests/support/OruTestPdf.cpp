@@ -18,6 +18,12 @@ size_t LastStartXref(const std::string& bytes)
     const size_t at = bytes.rfind("startxref");
     return at == std::string::npos ? 0 : std::stoul(bytes.substr(at + 9));
 }
+
+int LastSize(const std::string& bytes)
+{
+    const size_t at = bytes.rfind("/Size");
+    return at == std::string::npos ? 0 : std::stoi(bytes.substr(at + 5));
+}
 }
 
 TOruTestPdf& TOruTestPdf::Object(int number, const std::string& body)
@@ -48,6 +54,7 @@ std::string TOruTestPdf::Body(int number) const
 
 std::string TOruTestPdf::Section(const std::string& before, const std::string& prevEntry) const
 {
+    const int baseSize = prevEntry.empty() ? 0 : LastSize(before);
     std::string out = before;
     std::vector<std::pair<int, size_t>> offsets;
     int highest = 0;
@@ -76,7 +83,7 @@ std::string TOruTestPdf::Section(const std::string& before, const std::string& p
     else
         for (const auto& entry : offsets)
             out += std::to_string(entry.first) + " 1\n" + Padded(entry.second);
-    out += "trailer\n<< /Size " + std::to_string(highest + 1) + " " + FTrailer + prevEntry + " >>\nstartxref\n" +
+ out += "trailer\n<< /Size " + std::to_string(std::max(highest + 1, baseSize)) + " " + FTrailer + prevEntry + " >>\nstartxref\n" +
            std::to_string(xref) + "\n%%EOF\n";
     return out;
 }
