@@ -15,6 +15,8 @@
 namespace
 {
 // Everything the command line sets, with the converter's defaults: the one place that holds them.
+enum TMergeUse { kMergeNone, kMergeAppend, kMergeUnderlay, kMergePagesOf };
+
 struct TOptions
 {
     std::string Output;
@@ -42,6 +44,12 @@ struct TOptions
     bool Bookmarks = false;                             // one per page, titled by its input file
     std::vector<std::string> BookmarkTitles;            // UTF-8, one per page, before the file names
     std::string OpenScript;                             // JavaScript run when the document opens
+    // One existing PDF: continued (--append-to), drawn under the new pages (--underlay) or
+    // placed among them (--pages-of, before input PagesOfPosition).
+    int MergeUse = kMergeNone;
+    std::string MergeFile;
+    std::string MergePassword;
+    size_t PagesOfPosition = 0;
 };
 
 bool ParseInt(const std::string& text, int& value)
@@ -222,6 +230,16 @@ TApplied Encrypt(TOptions& o)
     return kApplied;
 }
 
+TApplied SetMerge(TOptions& o, int use, const std::string& file)
+{
+    if (o.MergeUse != kMergeNone)
+        return kInvalid;                // a document has one merge file
+    o.MergeUse = use;
+    o.MergeFile = file;
+    o.PagesOfPosition = o.Inputs.size();
+    return kApplied;
+}
+
 TApplied AddText(TOptions& o, int id, const std::string& value)
 {
     o.Texts.emplace_back(id, value);
@@ -346,6 +364,17 @@ const TOption kOptions[] = {
          Encrypt(o);
          return Valid(flags >= 0);
      }},
+    {nullptr, "--append-to", "FILE.pdf", "continue FILE.pdf: the output is its pages followed by the new ones",
+     [](const std::string& v, TOptions& o) { return SetMerge(o, kMergeAppend, v); }},
+    {nullptr, "--underlay", "FILE.pdf",
+     "draw page N of FILE.pdf under new page N, which takes its size\n(a letterhead)",
+     [](const std::string& v, TOptions& o) { return SetMerge(o, kMergeUnderlay, v); }},
+    {nullptr, "--pages-of", "FILE.pdf", "place the pages of FILE.pdf here, between the metafile pages",
+     [](const std::string& v, TOptions& o) { return SetMerge(o, kMergePagesOf, v); }},
+    {nullptr, "--merge-password-file", "FILE", "the password of that FILE.pdf: the first line of FILE",
+     [](const std::string& v, TOptions& o) { return Readable(ReadPasswordFile(v, o.MergePassword)); }},
+    {nullptr, "--merge-password", "PW", "the same given directly",
+     [](const std::string& v, TOptions& o) { o.MergePassword = v; return kApplied; }},
 };
 
 // The help text: each option's names and value, then its help from column 27 (34 for the
@@ -457,6 +486,78 @@ void SetProperties(TOruEngineHandle* h, const TOptions& o)
     ORUPDF_SetSProp(h, ORUPDF_SPROP_USERPASSWORD, o.UserPassword.c_str());
     ORUPDF_SetIProp(h, ORUPDF_IPROP_DRAWOPTIONS, o.DrawOptions);
     ORUPDF_SetIProp(h, ORUPDF_IPROP_AUTOLINKS, o.Links ? 1 : 0);
+    if (o.MergeUse != kMergeNone)
+    {
+        ORUPDF_SetSProp(h, ORUPDF_SPROP_MERGEFILE, o.MergeFile.c_str());
+        ORUPDF_SetSProp(h, ORUPDF_SPROP_MERGEPASSWORD, o.MergePassword.c_str());
+        ORUPDF_SetIProp(h, ORUPDF_IPROP_MERGEMODE, o.MergeUse == kMergeAppend ? 1 : 2);
+    }
+}
+
+struct TPageSize
+{
+    int Width, Height;
+};
+
+// The page sizes of the file whose pages are drawn into the document, in whole points.
+bool ReadMergePageSizes(const TOptions& o, std::vector<TPageSize>& sizes)
+{
+    if (o.MergeUse != kMergeUnderlay && o.MergeUse != kMergePagesOf)
+        return true;
+    const uint32_t file = ORUPDF_OpenPDFFile(o.MergeFile.c_str(), o.MergePassword.c_str());
+    if (file == 0)
+    {
+        std::cerr << "quovpdf: " << o.MergeFile << " is not a readable PDF file (or needs --merge-password)\n";
+        return false;
+    }
+    const int count = ORUPDF_PDFPageCount(file);
+    for (int i = 1; i <= count; ++i)
+    {
+        TOruImportRecord record{};
+        const bool read = ORUPDF_GetPDFPage(file, i, &record);
+        // A page that cannot be read is left out by the engine too; its place stays letter size.
+        sizes.push_back(read ? TPageSize{static_cast<int>(record.PageWidth + 0.5f),
+                                         static_cast<int>(record.PageHeight + 0.5f)}
+                             : TPageSize{612, 792});
+    }
+    ORUPDF_ClosePDFFile(file);
+    return true;
+}
+
+TOruPageRecord PageRecord(const TOptions& o, int width, int height)
+{
+    // Page sizes in points: 72 host units per inch.
+    TOruPageRecord page{};
+    page.PageWidth = width;
+    page.PageHeight = height;
+    page.XRes = 72;
+    page.YRes = 72;
+    page.Flags = o.Rotate == 270 ? 3 : o.Rotate == 90 ? 1 : o.Rotate;
+    page.TextColorOverride = 0x1FFFFFFF;
+    return page;
+}
+
+// Starts a page of the size of page `index` (from 0) of the merge file and draws that page
+// on it; the converter's own page size is restored for the pages that follow.
+bool StartMergedPage(TOruEngineHandle* h, const TOptions& o, const std::vector<TPageSize>& sizes, size_t index)
+{
+    const TOruPageRecord merged = PageRecord(o, sizes[index].Width, sizes[index].Height);
+    ORUPDF_InitializePage(h, 0, &merged);
+    const bool started = ORUPDF_Action(h, ORUPDF_STARTPAGE, 0, nullptr) != ORUPDF_ACTION_ERROR;
+    const TOruPageRecord own = PageRecord(o, o.Width, o.Height);
+    ORUPDF_InitializePage(h, 0, &own);
+    TOruActionParams place{};
+    std::snprintf(place.Name, sizeof place.Name, "inpage%zu", index + 1);
+    return started && ORUPDF_Action(h, ORUPDF_DRAWFORM, 0, &place) != ORUPDF_ACTION_ERROR;
+}
+
+// Every page of the merge file as a page of its own.
+bool AddMergedPages(TOruEngineHandle* h, const TOptions& o, const std::vector<TPageSize>& sizes)
+{
+    for (size_t i = 0; i < sizes.size(); ++i)
+        if (!StartMergedPage(h, o, sizes, i) || ORUPDF_Action(h, ORUPDF_ENDPAGE, 0, nullptr) == ORUPDF_ACTION_ERROR)
+            return false;
+    return true;
 }
 
 void ORUPDF_CALL OnMessage(void*, int32_t kind, int32_t value, void* data)
@@ -660,6 +761,9 @@ int main(int argc, char** argv)
     if (!o.TextFile.empty())
         return WriteText(o);
 
+    std::vector<TPageSize> mergePages;
+    if (!ReadMergePageSizes(o, mergePages))
+        return 1;
     TOruEngineHandle* h = ORUPDF_Initialize(0, 0, 0, 2, &OnMessage, nullptr);
     if (!h)
         return 1;
@@ -669,20 +773,20 @@ int main(int argc, char** argv)
     std::string name = toStdout ? std::string() : o.Output;
     if (ORUPDF_Action(h, ORUPDF_BEGINDOC, 0, name.data()) == ORUPDF_ACTION_ERROR || !AddOpenScript(h, o))
         return Fail(h);
-    // Page sizes in points: 72 host units per inch.
-    TOruPageRecord page{};
-    page.PageWidth = o.Width;
-    page.PageHeight = o.Height;
-    page.XRes = 72;
-    page.YRes = 72;
-    page.Flags = o.Rotate == 270 ? 3 : o.Rotate == 90 ? 1 : o.Rotate;
-    page.TextColorOverride = 0x1FFFFFFF;
+    const TOruPageRecord page = PageRecord(o, o.Width, o.Height);
     ORUPDF_InitializePage(h, 0, &page);
+    const bool underlay = o.MergeUse == kMergeUnderlay;
     bool damaged = false;
     for (size_t index = 0; index < o.Inputs.size(); ++index)
     {
         const std::string& input = o.Inputs[index];
+        if (o.MergeUse == kMergePagesOf && index == o.PagesOfPosition && !AddMergedPages(h, o, mergePages))
+            return Fail(h);
         if (!AddPageBookmark(h, o, index))
+            return Fail(h);
+        // Under a page of the merge file, the metafile draws into the page begun for it.
+        const bool onMerged = underlay && index < mergePages.size();
+        if (onMerged && !StartMergedPage(h, o, mergePages, index))
             return Fail(h);
         // Played while no page is open, a metafile starts and ends a page of its own size.
         const uint32_t metafile = ORUPDF_GetEnhMetaFile(input.c_str());
@@ -694,7 +798,8 @@ int main(int argc, char** argv)
         }
         const int32_t result = ORUPDF_Action(h, ORUPDF_METAFILE, static_cast<int32_t>(metafile), nullptr);
         ORUPDF_DeleteEnhMetaFile(metafile);
-        if (result == ORUPDF_ACTION_ERROR)
+        if (result == ORUPDF_ACTION_ERROR ||
+            (onMerged && ORUPDF_Action(h, ORUPDF_ENDPAGE, 0, nullptr) == ORUPDF_ACTION_ERROR))
             return Fail(h);
         if (!damaged && ORUPDF_Action(h, ORUPDF_METAFILEERROR, 0, nullptr) == 1)
         {
@@ -702,11 +807,19 @@ int main(int argc, char** argv)
             std::cerr << "quovpdf: " << input << ": a damaged record ended its playback early\n";
         }
     }
-    for (int i = 0; o.Inputs.empty() && i < o.Pages; ++i)
+    if (o.MergeUse == kMergePagesOf && o.PagesOfPosition >= o.Inputs.size() && !AddMergedPages(h, o, mergePages))
+        return Fail(h);
+    // Without inputs the empty pages; a continued file or placed pages need none.
+    const bool emptyPages = o.Inputs.empty() && (o.MergeUse == kMergeNone || underlay);
+    for (int i = 0; emptyPages && i < o.Pages; ++i)
+    {
+        const bool onMerged = underlay && static_cast<size_t>(i) < mergePages.size();
         if (!AddPageBookmark(h, o, static_cast<size_t>(i)) ||
-            ORUPDF_Action(h, ORUPDF_STARTPAGE, 0, nullptr) == ORUPDF_ACTION_ERROR ||
+            (onMerged ? !StartMergedPage(h, o, mergePages, static_cast<size_t>(i))
+                      : ORUPDF_Action(h, ORUPDF_STARTPAGE, 0, nullptr) == ORUPDF_ACTION_ERROR) ||
             ORUPDF_Action(h, ORUPDF_ENDPAGE, 0, nullptr) == ORUPDF_ACTION_ERROR)
             return Fail(h);
+    }
     if (ORUPDF_Action(h, ORUPDF_ENDDOC, 0, nullptr) == ORUPDF_ACTION_ERROR)
         return Fail(h);
     if (toStdout)
