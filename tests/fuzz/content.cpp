@@ -27,10 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     record.Size = static_cast<int32_t>(content.size());
     record.Content = content.data();
     record.PageHeight = 64;
-    const uint32_t canvas = mode == 1 ? ORUPDF_CreateCanvas(64, 64) : 0;
+    // One canvas for every input: its faces are realised once, and each run must leave
+    // it as it found it.
+    static const uint32_t canvas = ORUPDF_CreateCanvas(64, 64);
     char buffer[512];
-    ORUPDF_ProcessPDF(&record, buffer, sizeof buffer, canvas, 72);
-    if (canvas)
-        ORUPDF_DeleteCanvas(canvas);
+    ORUPDF_ProcessPDF(&record, buffer, sizeof buffer, mode == 1 ? canvas : 0, 72);
     return 0;
 }

@@ -125,12 +125,19 @@ public:
         TOruCanvasFace* face = FaceOf(text.Font);
         if (!face || text.Glyphs.empty())
             return;
+        // cairo keeps a scaled font it cannot realise (it leaks it), so sizes far beyond any
+        // canvas are not handed over; neither are glyphs far outside it.
+        constexpr double kMaxEm = 1e5;
+        constexpr double kMaxPosition = 1e7;
+        if (!(std::fabs(text.XX) < kMaxEm && std::fabs(text.YX) < kMaxEm && std::fabs(text.XY) < kMaxEm &&
+              std::fabs(text.YY) < kMaxEm))
+            return;
         std::vector<cairo_glyph_t> glyphs;
         glyphs.reserve(text.Glyphs.size());
         for (const TOruCanvasGlyph& g : text.Glyphs)
         {
             const FT_UInt index = FT_Get_Char_Index(face->Face, g.Code);
-            if (index != 0)
+            if (index != 0 && std::fabs(g.X) < kMaxPosition && std::fabs(g.Y) < kMaxPosition)
                 glyphs.push_back(cairo_glyph_t{index, g.X, g.Y});
         }
         if (glyphs.empty())
