@@ -16,13 +16,16 @@ constexpr int32_t kMaxOperands = 20;
 constexpr size_t kMaxSaveDepth = 64;
 // Nesting of arrays and dictionaries inside one operand.
 constexpr int32_t kMaxNesting = 32;
+// Forms inside forms, and forms drawn in one run.
+constexpr int32_t kMaxFormDepth = 12;
+constexpr int32_t kMaxFormsDrawn = 5000;
 
 enum TQuovOp : uint8_t
 {
     opUnknown, opBT, opET, opTm, opTd, opTD, opTstar, opTL, opTf, opTc, opTw, opTz, opTs, opTr, opTj, opTJ,
     opQuote, opDoubleQuote, opcm, opq, opQ, opm, opl, opc, opv, opy, oph, opre, opS, ops, opf, opfstar, opB,
     opBstar, opb, opbstar, opn, opW, opWstar, opw, opJ, opj, opM, opd, opg, opG, oprg, opRG, opk, opK, opcs,
-    opCS, opsc, opSC, opBI,
+    opCS, opsc, opSC, opBI, opDo,
 };
 
 TQuovOp OpOf(std::string_view name)
@@ -35,7 +38,7 @@ TQuovOp OpOf(std::string_view name)
         {"f", opf}, {"F", opf}, {"f*", opfstar}, {"B", opB}, {"B*", opBstar}, {"b", opb}, {"b*", opbstar},
         {"n", opn}, {"W", opW}, {"W*", opWstar}, {"w", opw}, {"J", opJ}, {"j", opj}, {"M", opM}, {"d", opd},
         {"g", opg}, {"G", opG}, {"rg", oprg}, {"RG", opRG}, {"k", opk}, {"K", opK}, {"cs", opcs}, {"CS", opCS},
-        {"sc", opsc}, {"scn", opsc}, {"SC", opSC}, {"SCN", opSC}, {"BI", opBI},
+        {"sc", opsc}, {"scn", opsc}, {"SC", opSC}, {"SCN", opSC}, {"BI", opBI}, {"Do", opDo},
     };
     const auto it = kOps.find(name);
     return it == kOps.end() ? opUnknown : it->second;
@@ -65,8 +68,12 @@ int32_t TQuovDrawInterface::Process(std::string_view content, const TQuovRunSetu
     Reset(setup);
     // States still saved at the end, or when the run fails, give the canvas its clip back.
     const TOruScopeExit unwind([this]() noexcept { UnwindCanvasStates(); });
-    if (content.empty())
-        return 0;
+    RunContent(content);
+    return FText.Written();
+}
+
+void TQuovDrawInterface::RunContent(std::string_view content)
+{
     TQuovContentLexer lexer(content);
     TQuovToken token;
     for (lexer.Next(token); token.Kind != tkEnd; lexer.Next(token))
@@ -89,7 +96,44 @@ int32_t TQuovDrawInterface::Process(std::string_view content, const TQuovRunSetu
             Execute(token.Text);
         FOperandCount = 0;
     }
-    return FText.Written();
+}
+
+// A form XObject draws its content in a state of its own: its matrix after the CTM, clipped
+// to its box, with its own resources. Nesting and the number of forms drawn are bounded, so
+// forms that draw each other cannot run for ever.
+void TQuovDrawInterface::DrawForm(std::string_view name)
+{
+    TQuovForm form;
+    if (!FResources || FFormDepth >= kMaxFormDepth || FFormsDrawn >= kMaxFormsDrawn ||
+        !FResources->FindForm(name, form))
+        return;
+    ++FFormsDrawn;
+    const size_t level = FSaved.size();
+    const int32_t ignored = FIgnoredSaves;
+    SaveState();
+    TQuovResources* const outerResources = FResources;
+    const TQuovMatrix textMatrix = FTextMatrix, lineMatrix = FLineMatrix;
+    const TOruScopeExit restore([&]() noexcept {
+        FResources = outerResources;
+        FTextMatrix = textMatrix;
+        FLineMatrix = lineMatrix;
+        --FFormDepth;
+        while (FIgnoredSaves > ignored || FSaved.size() > level)
+            RestoreState();
+    });
+    ++FFormDepth;
+    FState.Ctm = form.Matrix.Then(FState.Ctm);
+    if (form.HasBox)
+    {
+        FPath.Clear();
+        Rectangle(form.Box[0], form.Box[1], form.Box[2] - form.Box[0], form.Box[3] - form.Box[1]);
+        FPendingClip = frNonZero;
+        PaintPath(false, false, frNonZero, false);
+    }
+    FResources = form.Resources ? form.Resources : outerResources;
+    FOperandCount = 0;
+    RunContent(form.Content);
+    FOperandCount = 0;
 }
 
 void TQuovDrawInterface::Reset(const TQuovRunSetup& setup)
@@ -99,6 +143,8 @@ void TQuovDrawInterface::Reset(const TQuovRunSetup& setup)
     FIgnoredSaves = 0;
     FPath.Clear();
     FPendingClip = -1;
+    FFormDepth = 0;
+    FFormsDrawn = 0;
     FTextMatrix = FLineMatrix = TQuovMatrix();
     FCanvas = setup.Canvas;
     FResources = setup.Resources;
@@ -310,6 +356,13 @@ void TQuovDrawInterface::Execute(std::string_view op)
         if (std::all_of(FState.Stroke.Dashes.begin(), FState.Stroke.Dashes.end(), [](double v) { return v == 0; }))
             FState.Stroke.Dashes.clear();
         FState.Stroke.DashPhase = Number(-1);
+        break;
+    }
+    case opDo:
+    {
+        const TQuovOperand* name = Operand(-1);
+        if (name && name->Kind == okName)
+            DrawForm(name->Bytes);
         break;
     }
     case opg: SetColor(FState.FillColor, 1); break;

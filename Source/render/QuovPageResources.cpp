@@ -130,6 +130,38 @@ const TQuovFont* TQuovPageResources::FindFont(std::string_view name)
     return slot.get();
 }
 
+bool TQuovPageResources::FindForm(std::string_view name, TQuovForm& form)
+{
+    const TOruPdfObject xobject = FResources.Get("/XObject").Get("/" + std::string(name));
+    if (!xobject.IsStream() || !xobject.Get("/Subtype").IsName("/Form"))
+        return false;
+    try
+    {
+        form.Content = xobject.StreamData();
+    }
+    catch (const TOruError&)
+    {
+        return false;                   // a form whose data cannot be decoded draws nothing
+    }
+    const TOruPdfObject matrix = xobject.Get("/Matrix");
+    if (matrix.Size() == 6)
+        form.Matrix = {matrix.At(0).Number(), matrix.At(1).Number(), matrix.At(2).Number(),
+                       matrix.At(3).Number(), matrix.At(4).Number(), matrix.At(5).Number()};
+    const TOruPdfObject box = xobject.Get("/BBox");
+    form.HasBox = box.Size() == 4;
+    for (size_t i = 0; form.HasBox && i < 4; ++i)
+        form.Box[i] = box.At(i).Number();
+    const TOruPdfObject resources = xobject.Get("/Resources");
+    if (resources.IsDictionary())
+    {
+        std::unique_ptr<TQuovPageResources>& slot = FFormResources[std::string(name)];
+        if (!slot)
+            slot = std::make_unique<TQuovPageResources>(resources);
+        form.Resources = slot.get();
+    }
+    return true;
+}
+
 void TQuovPdfFileHandle::SelectPage(int32_t index)
 {
     if (index == FPage)

@@ -17,10 +17,12 @@ class TQuovPageResources final : public TQuovResources
 public:
     explicit TQuovPageResources(TOruPdfObject resources) : FResources(std::move(resources)) {}
     const TQuovFont* FindFont(std::string_view name) override;
+    bool FindForm(std::string_view name, TQuovForm& form) override;
 
 private:
     TOruPdfObject FResources;
     std::map<std::string, std::unique_ptr<TQuovFont>, std::less<>> FFonts;
+    std::map<std::string, std::unique_ptr<TQuovPageResources>, std::less<>> FFormResources;
 };
 
 /// An existing PDF file behind a handle of the process-wide table (kind hkPdfFile), with

@@ -11,15 +11,6 @@
 #include "render/QuovPdfFont.h"
 #include "render/QuovTextBuffer.h"
 
-/// The fonts a page's resources name; the interpreter asks by resource name.
-class TQuovResources
-{
-public:
-    virtual ~TQuovResources() = default;
-    /// The font of a /Font resource name, or null when the page has none of that name.
-    virtual const TQuovFont* FindFont(std::string_view name) = 0;
-};
-
 /// An affine matrix (a b c d e f) in the row-vector form of PDF: x' = a x + c y + e.
 struct TQuovMatrix
 {
@@ -28,6 +19,29 @@ struct TQuovMatrix
     /// This matrix applied first, then m.
     TQuovMatrix Then(const TQuovMatrix& m) const;
     TOruCanvasPoint Apply(double x, double y) const { return {A * x + C * y + E, B * x + D * y + F}; }
+};
+
+class TQuovResources;
+
+/// A form XObject: its decoded content, matrix, box and resources.
+struct TQuovForm
+{
+    std::string Content;
+    TQuovMatrix Matrix;
+    bool HasBox = false;
+    double Box[4] = {};                     ///< left, bottom, right, top in form space
+    TQuovResources* Resources = nullptr;    ///< null: the resources of the content that draws it
+};
+
+/// The fonts and forms a page's resources name; the interpreter asks by resource name.
+class TQuovResources
+{
+public:
+    virtual ~TQuovResources() = default;
+    /// The font of a /Font resource name, or null when the page has none of that name.
+    virtual const TQuovFont* FindFont(std::string_view name) = 0;
+    /// The form of an /XObject resource name; false for an image, a missing or damaged one.
+    virtual bool FindForm(std::string_view, TQuovForm&) { return false; }
 };
 
 /// How one run is set up: where the text goes and what draws.
@@ -89,6 +103,8 @@ public:
 
 private:
     void Reset(const TQuovRunSetup& setup);
+    void RunContent(std::string_view content);
+    void DrawForm(std::string_view name);
     void ReadOperand(TQuovContentLexer& lexer, TQuovToken& token);
     void ReadArray(TQuovContentLexer& lexer, TQuovToken& token, TQuovOperand& operand);
     void SkipDictionary(TQuovContentLexer& lexer, TQuovToken& token);
@@ -137,6 +153,8 @@ private:
     TOruCanvasPoint FSubpathStart;          // device pixels
     TOruCanvasPoint FCurrentPoint;          // user space
     int32_t FPendingClip = -1;              // -1 none, else the fill rule of W or W*
+    int32_t FFormDepth = 0;
+    int32_t FFormsDrawn = 0;
     TQuovMatrix FTextMatrix;
     TQuovMatrix FLineMatrix;
     TOruCanvas* FCanvas = nullptr;

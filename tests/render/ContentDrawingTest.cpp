@@ -154,3 +154,32 @@ TEST(ContentDrawing, TooManyOperandsFailTheRun)
     EXPECT_STREQ(buffer, "before ");
     EXPECT_EQ(canvas.Calls.back(), "Restore");      // the open q gives the canvas back its state
 }
+
+TEST(ContentDrawing, FormsDrawInTheirMatrixClippedToTheirBox)
+{
+    TTestResources resources;
+    TQuovForm form;
+    form.Content = "q 0 0 m 10 0 l S BT (in) Tj ET";         // the open q is undone at the form's end
+    form.Matrix = {2, 0, 0, 2, 0, 0};
+    form.HasBox = true;
+    form.Box[2] = form.Box[3] = 50;
+    resources.AddForm("Fm1", form);
+    const TDrawnContent drawn = DrawContent("1 0 0 1 100 0 cm /Fm1 Do /Missing Do 0 0 m 1 0 l S", 72, &resources);
+    EXPECT_THAT(drawn.Calls,
+                ElementsAre("Save", "Clip M 100 792 L 200 792 L 200 692 L 100 692 Z", "Save",
+                            "Stroke w2 rgb(0,0,0) M 100 792 L 120 792", "Text Arial [22 0 0 -22] i@100,792 n@111,792",
+                            "Restore", "Restore", "Stroke w1 rgb(0,0,0) M 100 792 L 101 792"));
+    EXPECT_EQ(drawn.Text, "in ");
+}
+
+TEST(ContentDrawing, FormsThatDrawThemselvesStop)
+{
+    TTestResources resources;
+    TQuovForm form;
+    form.Content = "/Fm1 Do /Fm1 Do (x) Tj";
+    resources.AddForm("Fm1", form);
+    const TDrawnContent drawn = DrawContent("/Fm1 Do", 72, &resources);
+    EXPECT_EQ(std::count(drawn.Calls.begin(), drawn.Calls.end(), "Save"),
+              std::count(drawn.Calls.begin(), drawn.Calls.end(), "Restore"));
+    EXPECT_LE(drawn.Calls.size(), 3u * 5000);
+}

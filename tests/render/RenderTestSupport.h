@@ -46,7 +46,7 @@ inline std::string CollectText(const std::string& content, int32_t capacity = 40
     return buffer.data();
 }
 
-// Fonts by resource name, made from descriptions.
+// Fonts and forms by resource name.
 class TTestResources final : public TQuovResources
 {
 public:
@@ -54,6 +54,7 @@ public:
     {
         FFonts.emplace_back(name, TQuovFont(description));
     }
+    void AddForm(const std::string& name, const TQuovForm& form) { FForms.emplace_back(name, form); }
     const TQuovFont* FindFont(std::string_view name) override
     {
         for (const auto& [key, font] : FFonts)
@@ -61,7 +62,18 @@ public:
                 return &font;
         return nullptr;
     }
+    bool FindForm(std::string_view name, TQuovForm& form) override
+    {
+        for (const auto& [key, value] : FForms)
+            if (key == name)
+            {
+                form = value;
+                return true;
+            }
+        return false;
+    }
 
 private:
     std::vector<std::pair<std::string, TQuovFont>> FFonts;
+    std::vector<std::pair<std::string, TQuovForm>> FForms;
 };

@@ -14,6 +14,7 @@
 #include "support/OruPdfWords.h"
 #include "support/OruPixmaps.h"
 #include "support/OruTestFiles.h"
+#include "support/OruTestPdf.h"
 
 namespace
 {
@@ -251,5 +252,31 @@ TEST(RenderedPages, TextIsCollectedAndPlacedAsPdftotextSeesIt)
         next:;
         }
         EXPECT_GE(placed, words.size() * 95 / 100);
+    }
+}
+
+TEST(RenderedPages, FormXObjectsDrawAsReadersDrawThem)
+{
+    // A form drawn twice through its matrix, clipped to its box, with a form inside it.
+    TOruTestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R "
+                  "/Resources << /XObject << /Fm1 5 0 R >> >> >>");
+    pdf.Stream(4, "", "q 1 0 0 1 20 20 cm /Fm1 Do Q q 0 1 -1 0 280 150 cm /Fm1 Do Q");
+    pdf.Stream(5, "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Matrix [1.2 0 0 1.2 0 0] "
+                  "/Resources << /XObject << /Fm2 6 0 R >> >>",
+               "2 w 10 10 m 150 90 l S 0 0 100 100 re S /Fm2 Do");
+    pdf.Stream(6, "/Type /XObject /Subtype /Form /BBox [0 0 50 50]", "20 20 m 20 20 30 0 0 30 c h S 0 0 m 60 60 l S");
+    pdf.Trailer("/Root 1 0 R");
+    const std::string path = CheckedFile(pdf.Bytes(), "forms.pdf");
+    const TInk ours = OurInk(path);
+    ASSERT_GT(ours.Count(), 500u);
+    for (const char* reader : {"poppler", "mupdf"})
+    {
+        SCOPED_TRACE(reader);
+        const TInk reference = ReferenceInk(path, reader);
+        EXPECT_GE(InkNear(ours, reference), 0.95);
+        EXPECT_GE(InkNear(reference, ours), 0.90);
     }
 }
