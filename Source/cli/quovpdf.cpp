@@ -25,6 +25,7 @@ struct TOptions
     int Height = 842;
     int Rotate = 0;
     int Compression = ORUPDF_COMPRESS_NONE;
+    int FontEmbedding = 5;                              // ORUPDF_IPROP_FONTEMBEDDING: subsets, portable output
     int Armour = 0;
     int PageMode = -1;                                  // unset: outlines with bookmarks, else none
     int SecurityFlags = 0;                              // ORUPDF_IPROP_SECURITY
@@ -283,6 +284,11 @@ const TOption kOptions[] = {
      }},
     {"-d", "--draw-options", "N", "drawing option word (integer property 26), decimal or 0x hex",
      [](const std::string& v, TOptions& o) { return Valid(ParseOptionWord(v, o.DrawOptions)); }},
+    {"-f", "--fonts", "MODE", "none, embed or subset: TrueType fonts referenced, embedded whole or as subsets of the "
+     "characters used (default subset)",
+     [](const std::string& v, TOptions& o) {
+         return Valid((o.FontEmbedding = Choice(v, {{"none", 0}, {"embed", 1}, {"subset", 5}})) >= 0);
+     }},
     {"-l", "--links", nullptr, "text starting with http:// becomes a link to that address",
      [](const std::string&, TOptions& o) { o.Links = true; return kApplied; }},
     {nullptr, "--render", "FILE.pdf", "draw the pages of FILE.pdf into PNG files (-o page-%d.png)",
@@ -478,6 +484,7 @@ void SetProperties(TOruEngineHandle* h, const TOptions& o)
     if (!o.OtherInfo.empty())
         ORUPDF_SetSProp(h, ORUPDF_SPROP_OTHERINFO, o.OtherInfo.c_str());
     ORUPDF_SetIProp(h, ORUPDF_IPROP_COMPRESSION, o.Compression);
+    ORUPDF_SetIProp(h, ORUPDF_IPROP_FONTEMBEDDING, o.FontEmbedding);
     ORUPDF_SetIProp(h, ORUPDF_IPROP_ARMOUR, o.Armour);
     ORUPDF_SetIProp(h, ORUPDF_IPROP_PAGEMODE, o.PageMode >= 0 ? o.PageMode : o.Bookmarks ? 1 : 0);
     ORUPDF_SetIProp(h, ORUPDF_IPROP_SECURITY, o.SecurityFlags);
