@@ -268,6 +268,7 @@ struct TOruTextRun
     const int32_t* Widths = nullptr;    // the advances, or null
     std::string Bytes;                  // the text in the font's codes
     bool Composite = false;             // drawn by glyph numbers through composite fonts
+    std::u16string Codes;               // the bytes of a symbol face as UTF-16 units
     std::vector<TOruGlyphRun> GlyphRuns;
     float Size = 0;
     int32_t Ascent = 0, Height = 0;
@@ -284,6 +285,15 @@ struct TOruTextRun
 
 namespace
 {
+// A Wingdings bullet, which is drawn as Arial's.
+bool IsWingdingsBullet(const TOruTextRun& t)
+{
+    if (t.Bytes.size() != 1 || !SameTextAscii(t.Dc.FFullFaceName, "wingdings"))
+        return false;
+    const auto c = static_cast<uint8_t>(t.Bytes[0]);
+    return c == 'l' || c == '?' || c == 159;
+}
+
 // Cyrillic or Greek text in an ANSI font is shown in the code page that holds its letters
 // (Greek from U+0386 to U+03CE, the letters of code page 1253), not blanked by code page 1252.
 uint8_t ScriptCharset(const char16_t* text, int32_t count)
@@ -409,7 +419,17 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
     t.Widths = dx ? t.Advances.data() : nullptr;
 
     if (ansiText)
+    {
         t.Bytes.assign(ansiText, static_cast<size_t>(count));
+        // The bytes of a symbol face are its codes, which composite fonts draw by glyph.
+        if (charset == 2 && !IsWingdingsBullet(t))
+        {
+            t.Codes.assign(t.Bytes.begin(), t.Bytes.end());
+            for (char16_t& c : t.Codes)
+                c &= 0xFF;
+            t.Composite = CompositeGlyphRuns(t.Codes.data(), count, false, t.GlyphRuns);
+        }
+    }
     else
     {
         if (FSplittingRuns)
@@ -419,7 +439,8 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
         UnicodeToFontText(t.Wide, count, t.Bytes);
         // Text the font's 8-bit encoding cannot carry, and glyph numbers, go by glyph through a
         // composite font of the face.
-        t.Composite = CompositeGlyphRuns(t.Wide, count, (options & etoGlyphIndex) != 0, t.GlyphRuns);
+        if (!IsWingdingsBullet(t))
+            t.Composite = CompositeGlyphRuns(t.Wide, count, (options & etoGlyphIndex) != 0, t.GlyphRuns);
     }
     SizeFont(t);
     const TOruMatrix m = FDCStack.GetMatrix();
@@ -696,11 +717,9 @@ bool TOruGenericPSDevice::AddTextLink(const TOruTextRun& t)
 // The Wingdings bullet is Arial's; gives the size to show the text at.
 float TOruGenericPSDevice::SubstituteWingdingsBullet(TOruTextRun& t)
 {
-    if (t.Composite || t.Bytes.size() != 1 || !SameTextAscii(t.Dc.FFullFaceName, "wingdings"))
+    if (t.Composite || !IsWingdingsBullet(t))
         return t.Size;
     const auto c = static_cast<uint8_t>(t.Bytes[0]);
-    if (c != 'l' && c != '?' && c != 159)
-        return t.Size;
     t.Wingdings = true;
     t.Bytes[0] = static_cast<char>(149);
     SetFace(t.Dc, "Arial");

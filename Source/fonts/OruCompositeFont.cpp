@@ -1,10 +1,9 @@
 // Composite fonts: a face shown by 16-bit glyph numbers, embedded as a subset, with /ToUnicode.
 #include "fonts/OruCompositeFont.h"
 
-#include <cstdio>
-
 #include "common/OruNumbers.h"
 #include "common/OruText.h"
+#include "fonts/OruEncodings.h"
 #include "fonts/OruFontStream.h"
 #include "fonts/OruPdfFont.h"
 #include "pdf/OruPdfDevice.h"
@@ -14,13 +13,6 @@
 
 namespace
 {
-std::string Hex4(uint32_t value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
-    return text;
-}
-
 std::u16string Utf16Of(char32_t c)
 {
     if (c < 0x10000)
@@ -82,6 +74,19 @@ uint16_t TOruCompositeFont::GlyphOf(char32_t c) const
     if (!Usable() || c > 0xFFFF)
         return 0;
     return static_cast<uint16_t>(FStream->FReader->GlyphOf(static_cast<int32_t>(c)));
+}
+
+uint16_t TOruCompositeFont::GlyphOfCode(uint8_t code) const
+{
+    if (!Usable())
+        return 0;
+    const TOru_TTF_CMAP& reader = *FStream->FReader;
+    int32_t glyph = reader.GlyphOf(0xF000 + code);
+    if (glyph == 0 && reader.FHasByteMap)
+        glyph = reader.FByteMap[code];
+    if (glyph == 0)
+        glyph = reader.GlyphOf(code);
+    return static_cast<uint16_t>(glyph);
 }
 
 bool TOruCompositeFont::HasGlyph(uint16_t glyph) const
@@ -168,30 +173,11 @@ std::string TOruCompositeFont::WidthsArray() const
 
 std::string TOruCompositeFont::ToUnicodeMap() const
 {
-    std::string map =
-        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
     std::vector<std::pair<uint16_t, std::u16string>> entries;
     for (const auto& entry : FShown)
         if (!entry.second.empty())
             entries.emplace_back(entry.first, entry.second);
-    // A map section holds at most 100 entries.
-    for (size_t at = 0; at < entries.size(); at += 100)
-    {
-        const size_t n = std::min<size_t>(100, entries.size() - at);
-        map += IntToStr(static_cast<int64_t>(n)) + " beginbfchar\n";
-        for (size_t i = at; i < at + n; ++i)
-        {
-            map += "<" + Hex4(entries[i].first) + "> <";
-            for (const char16_t unit : entries[i].second)
-                map += Hex4(unit);
-            map += ">\n";
-        }
-        map += "endbfchar\n";
-    }
-    return map + "endcmap\nCMapName currentdict /CMapResource defineresource pop\nend\nend\n";
+    return OruToUnicodeCMap(entries, 2);
 }
 
 void TOruCompositeFont::WriteObject()

@@ -32,6 +32,8 @@ public:
     bool Usable() const;
     // Glyph of a character of the face; 0 when the face lacks it.
     uint16_t GlyphOf(char32_t c) const;
+    // Glyph of a code of a symbol face: through its symbol map, else its byte map.
+    uint16_t GlyphOfCode(uint8_t code) const;
     // Advance of a glyph in thousandths of the em.
     int32_t AdvanceOf(uint16_t glyph) const;
     bool HasGlyph(uint16_t glyph) const;

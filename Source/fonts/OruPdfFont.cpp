@@ -11,6 +11,7 @@
 #include "fonts/OruFontStream.h"
 #include "pdf/OruPdfDevice.h"
 #include "pdf/OruPdfDocument.h"
+#include "pdf/OruPdfStream.h"
 #include "platform/OruCodePages.h"
 #include "platform/OruFontServices.h"
 #include "platform/OruPlatform.h"
@@ -113,6 +114,8 @@ void TOruPDFFont::WriteObject()
             FDescriptor->FDescendant->WriteObject();
         FDescriptor->WriteObject();
     }
+    if (FToUnicode)
+        FToUnicode->WriteStream();
     MarkWritten();
     device.WriteLine(GetObjectHeader());
     const std::string body = GetAsString();
@@ -131,6 +134,8 @@ void TOruPDFFont::WriteObject()
             device.WriteLine("/Widths " + FWidths->GetReference());
         if (FDescriptor)
             device.WriteLine("/FontDescriptor " + FDescriptor->GetReference());
+        if (FToUnicode)
+            device.WriteLine("/ToUnicode " + FToUnicode->GetReference());
     }
     device.WriteLine(">> \rendobj");
     FWidths.reset();
@@ -568,6 +573,17 @@ int32_t FindOrAddFont(TOruPDFResource& resource, TOruPlatform& platform, std::st
             font.FName = "Type/Font\n/Subtype/TrueType\n/BaseFont/" + font.FDescriptor->BaseFontName() + "\n" +
                          "/Encoding " + EncodingFor(resource, charset) + "\n";
     }
+    // Copied text of a symbol face reads as the signs it shows.
+    if (charset == 2 && !font.FIsStandard)
+        if (const char16_t* characters = OruSymbolFaceCharacters(face.c_str()))
+        {
+            std::vector<std::pair<uint16_t, std::u16string>> entries;
+            for (uint16_t code = 0; code < 256; ++code)
+                if (characters[code] != 0)
+                    entries.emplace_back(code, std::u16string(1, characters[code]));
+            font.FToUnicode = std::make_unique<TOruPDFStream>(&device, 'U');
+            font.FToUnicode->FData = OruToUnicodeCMap(entries, 1);
+        }
     // 13.
     font.FFaceName = face;
     font.FStyle = style;

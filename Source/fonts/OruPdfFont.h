@@ -11,6 +11,7 @@
 class TOruCodePages;
 class TOruFontDescriptor;
 class TOruPDFResource;
+class TOruPDFStream;
 class TOruRealisedFont;
 struct TOruPlatform;
 
@@ -76,6 +77,7 @@ public:
     int32_t FLastChar = 0;
     std::unique_ptr<TOruPDFNumArray> FWidths;
     std::unique_ptr<TOruFontDescriptor> FDescriptor;
+    std::unique_ptr<TOruPDFStream> FToUnicode;      // symbol faces: what their codes stand for
     TOruPDFResource* FResource = nullptr;
 
     // The realised face: owned by the first font of a face and style, borrowed by the others.

@@ -6,6 +6,7 @@
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
 #include "fonts/OruCompositeFont.h"
+#include "fonts/OruEncodings.h"
 #include "fonts/OruFontStream.h"
 #include "fonts/OruPdfFont.h"
 #include "pdf/OruPdfDevice.h"
@@ -176,11 +177,29 @@ bool TOruPDFDevice::CompositeGlyphRuns(const char16_t* text, int32_t count, bool
     if (!base || !text || count <= 0 || base->IsStandardFont() || (base->FDescriptor && base->FDescriptor->FCJKKind))
         return false;
     const std::u16string_view chars(text, static_cast<size_t>(count));
-    if (!glyphNumbers && base->CarriesText(chars))
+    const char16_t* signs = base->FCharset == 2 ? OruSymbolFaceCharacters(base->FFaceName.c_str()) : nullptr;
+    if (!glyphNumbers && !signs && base->CarriesText(chars))
         return false;
     TOruCompositeFont* own = CompositeFontFor(*FResources, *base);
     if (!own)
         return false;
+    if (signs && !glyphNumbers)
+    {
+        // The codes of a known symbol face go to its glyphs by its own maps, which readers
+        // consult in different orders, and copy as the signs they show.
+        TOruGlyphRun run;
+        run.FontNumber = own->FFontNumber;
+        for (const char16_t c : chars)
+        {
+            const auto code = static_cast<uint8_t>(c & 0xFF);
+            const uint16_t glyph = own->GlyphOfCode(code);
+            run.Glyphs.push_back(glyph);
+            run.Advances.push_back(own->AdvanceOf(glyph));
+            own->MarkGlyph(glyph, signs[code] ? std::u16string(1, signs[code]) : std::u16string());
+        }
+        runs.push_back(std::move(run));
+        return true;
+    }
     if (glyphNumbers)
     {
         TOruGlyphRun run;

@@ -791,3 +791,28 @@ TEST(FontEmbedding, GlyphNumbersAndCharactersNoCodePageHoldsDrawAndCopyAsText)
         EXPECT_EQ(GhostscriptComplaints(doc.Path), "");
     }
 }
+
+TEST(FontEmbedding, SymbolFacesDrawTheirSignsAndCopyAsThem)
+{
+    const std::vector<TTextCall> calls = {
+        {u"Symbol", 2, u"\uF061\uF062\uF063 \uF0B3 \uF0A5", 0, {}},          // as word processors record them
+        {u"Symbol", 2, u"pqr", 0, {}},
+        {u"Wingdings", 2, u"\uF0FC\uF06E\uF06C", 0, {}},
+    };
+    for (const int32_t mode : {0, 5})
+    {
+        SCOPED_TRACE("font mode " + std::to_string(mode));
+        const TDocument doc = Convert(CallsMetafile(calls), mode, "symbols");
+        const std::string text = RunCommand("pdftotext '" + doc.Path + "' -").Output;
+        for (const std::u16string& expected : {std::u16string(u"\u03B1\u03B2\u03C7 \u2265 \u221E"),
+                                                std::u16string(u"\u03C0\u03B8\u03C1"), std::u16string(u"\u2713\u25A0\u25CF")})
+            EXPECT_NE(text.find(Utf8(expected)), std::string::npos) << Utf8(expected) << " in " << text;
+        const std::string fonts = RunCommand("pdffonts '" + doc.Path + "'").Output;
+        for (const char* face : {"Symbol", "Wingdings"})
+            EXPECT_TRUE(std::regex_search(fonts, std::regex(std::string(face) + " +CID TrueType +Identity-H +yes yes yes")))
+                << fonts;
+        ExpectEmbeddedFontsLoad(doc);
+        EXPECT_EQ(MupdfComplaints(doc.Path), "");
+        EXPECT_EQ(GhostscriptComplaints(doc.Path), "");
+    }
+}
