@@ -218,6 +218,56 @@ def contents():
     return {"collect.txt": b"\x00" + page, "draw.txt": b"\x01" + page, "cmap.txt": b"\x02" + cmap}
 
 
+# ---- Merge files -------------------------------------------------------------------
+
+def pdf(objects, trailer=b"/Root 1 0 R", base=b"", prev=None):
+    """A PDF section from {number: body}: the objects, a table and a trailer."""
+    out = base if base else b"%PDF-1.4\n"
+    offsets = {}
+    for number in sorted(objects):
+        offsets[number] = len(out)
+        out += b"%d 0 obj\n" % number + objects[number] + b"\nendobj\n"
+    xref = len(out)
+    if prev is None:
+        top = max(objects) + 1
+        out += b"xref\n0 %d\n0000000000 65535 f\r\n" % top
+        out += b"".join(b"%010d 00000 n\r\n" % offsets[n] if n in offsets else b"0000000000 00000 f\r\n"
+                        for n in range(1, top))
+    else:
+        out += b"xref\n" + b"".join(b"%d 1\n%010d 00000 n\r\n" % (n, offsets[n]) for n in sorted(offsets))
+        trailer += b" /Prev %d" % prev
+    size = max(objects) + 1
+    return out + b"trailer\n<< /Size %d %s >>\nstartxref\n%d\n%%%%EOF\n" % (size, trailer, xref)
+
+
+def stream(entries, data):
+    return b"<< %s /Length %d >>\nstream\n" % (entries, len(data)) + data + b"\nendstream"
+
+
+def merge_files():
+    import zlib
+    text = b"BT /F1 12 Tf 72 700 Td (Hello) Tj ET"
+    objects = {
+        1: b"<< /Type /Catalog /Pages 2 0 R >>",
+        2: b"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 595.276 841.89] "
+           b"/Resources << /Font << /F1 7 0 R >> >> >>",
+        3: b"<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>",
+        4: b"<< /Type /Page /Parent 2 0 R /Contents [5 0 R 6 0 R] /Rotate 90 >>",
+        5: stream(b"/Filter /FlateDecode", zlib.compress(text)),
+        6: stream(b"/Filter /ASCIIHexDecode", text.hex().encode() + b">"),
+        7: b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    }
+    plain = pdf(objects)
+    last = int(plain.rsplit(b"startxref", 1)[1].split()[0])
+    update = pdf({5: stream(b"", b"BT /F1 12 Tf 72 700 Td (Updated) Tj ET")}, base=plain, prev=last)
+    shifted = plain.replace(b"1 0 obj", b"%shift\n1 0 obj", 1)
+    seeds = {}
+    for name, data in (("plain.pdf", plain), ("update.pdf", update), ("shifted.pdf", shifted)):
+        for mode in (0, 1, 3, 8 | 2, 16):
+            seeds["%s-%02d" % (name, mode)] = bytes((mode,)) + data
+    return seeds
+
+
 # ---- Command comments --------------------------------------------------------------
 
 def command(code, rect, payload, wide=False):
@@ -268,6 +318,8 @@ def main():
         seeds = contents()
     elif target == "comment_commands":
         seeds = comments()
+    elif target == "merge_file":
+        seeds = merge_files()
     else:
         seeds = {}
     for name, data in seeds.items():
