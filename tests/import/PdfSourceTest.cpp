@@ -1,8 +1,6 @@
 // Reading existing PDF files: pages, decoded content, boxes, resources and the failures.
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <functional>
 
 #include "support/OruTestFiles.h"
@@ -30,16 +28,6 @@ std::string WriteTemp(const std::string& bytes, const std::string& name)
     const std::string path = TestTempPath(name);
     WriteFileBytes(path, bytes);
     return path;
-}
-
-std::string Deflated(const std::string& data)
-{
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(data.data()),
-              static_cast<uLong>(data.size()), 9);
-    out.resize(size);
-    return out;
 }
 
 // Two pages below an intermediate node that gives box, rotation and resources; page 2 has its

@@ -1,6 +1,8 @@
 // Small PDF files built from object texts, for the merge-file tests.
 #include "OruTestPdf.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -118,4 +120,14 @@ std::string TextPdf(const std::vector<std::string>& texts, int width, int height
     pdf.Object(font, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
     pdf.Trailer("/Root 1 0 R");
     return pdf.Bytes();
+}
+
+std::string Deflated(const std::string& data)
+{
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(data.data()),
+              static_cast<uLong>(data.size()), 9);
+    out.resize(size);
+    return out;
 }

@@ -34,6 +34,9 @@ private:
     std::string FTrailer;
 };
 
+// data compressed with zlib, as /FlateDecode stream data.
+std::string Deflated(const std::string& data);
+
 // A document of one page per text, each drawing its text in Helvetica at 12 points, on
 // pages of width x height points. Page 1 is object 3, its content object 4, and so on.
 std::string TextPdf(const std::vector<std::string>& texts, int width = 612, int height = 792);
