@@ -229,6 +229,7 @@ TEST(Merge, ContinuedFilesOfEveryProducerKeepTheirPagesAndGainTheNewOnes)
         EXPECT_EQ(host.MergePages, 2);
         ExpectCheckPasses(out);
         EXPECT_EQ(PageCount(out), 3);
+        EXPECT_EQ(Count(PdfInfo(out), "size:  612 x 792 pts (letter)"), 3u) << PdfInfo(out);
         const std::string text = PdfText(out);
         EXPECT_EQ(Count(text, FirstText(producer)), 1u) << text;
         EXPECT_EQ(Count(text, "Second"), 1u) << text;
