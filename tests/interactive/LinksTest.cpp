@@ -205,3 +205,29 @@ TEST(Links, EncryptedDocumentKeepsItsAddresses)
         EXPECT_NE(plain.find("/F (other file.pdf)"), std::string::npos);
     }
 }
+
+TEST(Links, ActionTextIsCheckedAndItsStringsEncrypted)
+{
+    TPdfTestDevice t;
+    TOruPDFDeviceEX& device = static_cast<TOruPDFDeviceEX&>(*t.Device);
+    device.FSettings.SecurityFlags = 0x01;
+    device.FSettings.UserPassword = "user";
+    StartA4(t);
+    device.StartPage(0, 0, 72, 72, 0);
+    const std::string script = "/S/JavaScript/JS(app.alert\\(\"hidden words\"\\))";
+    device.AddLinkArea(72, 72, 72, 28, "", &script);
+    const std::string breakout = "/S/Named/N/NextPage >> >> endobj 99 0 obj << /Evil true";
+    device.AddLinkArea(72, 172, 72, 28, "http://example.com/", &breakout);
+    device.EndPage();
+    device.EndDoc();
+    const std::string path = t.SaveTemp("action-text.pdf");
+    EXPECT_EQ(t.Bytes().find("hidden words"), std::string::npos);
+    EXPECT_EQ(t.Bytes().find("Evil"), std::string::npos);
+    EXPECT_EQ(RunCommand("qpdf --check --password=user '" + path + "' >/dev/null; echo $?").Output, "0\n");
+    const std::string plain = QpdfDecrypted(path, "user");
+    EXPECT_NE(plain.find("/JS (app.alert\\(\"hidden words\"\\))"), std::string::npos);
+    // The malformed action is left out and the target decides, with a message to the host.
+    EXPECT_NE(plain.find("/URI (http://example.com/)"), std::string::npos);
+    ASSERT_EQ(t.Messages.size(), 1u);
+    EXPECT_EQ(t.Messages[0].second, "Link action is not well-formed PDF and was left out");
+}
