@@ -10,6 +10,7 @@
 #include "emf/OruCommentCommands.h"
 #include "images/OruImages.h"
 #include "interactive/OruFormFields.h"
+#include "interactive/OruDestinations.h"
 #include "interactive/OruOutline.h"
 
 namespace
@@ -154,7 +155,7 @@ void ImageActionFromRecord(TOruPDFDevice& device, TOruActionParams& record)
 std::u16string BookmarkTitle(TOruPDFDeviceEX& device, const TOruActionParams& p)
 {
     if ((p.TextFlags & 0x02) == 0 || !p.TextPtr)
-        return OutlineTitle(device, FixedText(p.Name));
+        return DocumentText(device, FixedText(p.Name));
     const auto* units = static_cast<const char16_t*>(p.TextPtr);
     std::u16string title;
     for (size_t i = 0; units[i] != 0 && i < kMaxHostTitle; ++i)

@@ -198,17 +198,12 @@ bool ReadSmallFile(const std::string& path, std::string& bytes)
 
 bool ReadInfoFile(const std::string& path, TOptions& o)
 {
-    std::ifstream in(path);
-    if (!in)
+    std::vector<std::string> lines;
+    if (!ReadLines(path, lines))
         return false;
-    std::string line;
-    while (std::getline(in, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (const std::string& line : lines)
         if (!line.empty() && line[0] != '#')
             AddInfoLine(line, o);
-    }
     return true;
 }
 

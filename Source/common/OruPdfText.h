@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,3 +11,9 @@
 // and every byte from 128 as a backslash and three octal digits; other bytes copied.
 std::string EscapePDFString(const char* bytes, size_t count);
 std::string EscapePDFStringValue(std::string_view text);
+
+// Character classes of PDF syntax: white space (NUL, TAB, LF, FF, CR, blank), the delimiters
+// that end a name or a number, and the value of a hexadecimal digit (-1 for any other byte).
+bool IsPdfSpace(uint8_t c);
+bool IsPdfDelimiter(uint8_t c);
+int HexDigitValue(uint8_t c);

@@ -7,6 +7,7 @@
 #include "emf/OruCommentCommands.h"
 #include "fonts/OruPdfFont.h"
 #include "interactive/OruFormFields.h"
+#include "interactive/OruDestinations.h"
 #include "interactive/OruOutline.h"
 #include "interactive/OruPDFDevEX.h"
 #include "interactive/OruPdfLink.h"
@@ -149,7 +150,7 @@ void TOruPDFDeviceEX::OutlineCommand(const TOruRect& rect, int32_t code, const s
         wideTitle = code == 503 && wide ? *wide : std::u16string();
     }
     const auto node = [&]() {
-        auto n = NewOutlineNode(*this, wide ? wideTitle : OutlineTitle(*this, title), name);
+        auto n = NewOutlineNode(*this, wide ? wideTitle : DocumentText(*this, title), name);
         n->FTargetOrPlace = true;
         n->FX = rect.Left;
         n->FY = rect.Top;

@@ -3,8 +3,11 @@
 
 #include "common/OruNumbers.h"
 #include "common/OruText.h"
+#include "content/OruWorkBuffer.h"
 #include "pdf/OruPdfDevice.h"
 #include "pdf/OruPdfDocument.h"
+#include "platform/OruCodePages.h"
+#include "platform/OruPlatform.h"
 
 
 void TQuovDestList::Add(const std::string& name, const TQuovDestName& dest)
@@ -34,6 +37,15 @@ void AddDestName(TOruPDFDevice& device, const std::string& name, int32_t x, int3
     dest.FX = x;
     dest.FY = y;
     device.FDestinations->Add(name, dest);
+}
+
+std::u16string DocumentText(TOruPDFDevice& device, const std::string& bytes)
+{
+    std::u16string text;
+    const auto codePage = static_cast<uint32_t>(CodePageOfCharset(device.FBookmarkCharset));
+    if (!device.Platform().CodePages.ToUnicodeMarked(codePage, bytes, text))
+        device.Platform().CodePages.ToUnicodeMarked(1252, bytes, text);
+    return text;
 }
 
 TOruPDFPage* PageOfIndex(TOruPDFDevice& device, int32_t index)

@@ -40,6 +40,11 @@ void AddDestName(TOruPDFDevice& device, const std::string& name, int32_t x, int3
 // index; null for a page that never came.
 TOruPDFPage* PageOfIndex(TOruPDFDevice& device, int32_t index);
 
+// An 8-bit text of the host for readers to show (bookmark titles, field values and tool-tips):
+// read in the code page of the document's bookmark character set, with U+FFFD for bytes
+// that cannot be converted.
+std::u16string DocumentText(TOruPDFDevice& device, const std::string& bytes);
+
 // Destination kinds of WriteDest.
 enum TQuovDestKind : int32_t { dkXYZ = 0, dkFit, dkFitV, dkFitH, dkFitR, dkFitB, dkFitBV, dkFitBH };
 

@@ -8,6 +8,7 @@
 #include "common/OruNumbers.h"
 #include "common/OruPdfText.h"
 #include "content/OruWorkBuffer.h"
+#include "interactive/OruDestinations.h"
 #include "interactive/OruPDFDevEX.h"
 #include "interactive/OruPdfLink.h"
 #include "pdf/OruPdfDevice.h"
@@ -22,15 +23,6 @@ const char kDefaultAppearance[] = "/Helv 0 Tf 0 g ";
 
 // Keys the widget writes itself; a field text that brings its own would give a second entry.
 const char* const kWidgetKeys[] = {"Type", "Subtype", "Rect", "P", "F", "H", "AP", "AS", "Parent", "Kids"};
-
-std::u16string DocumentText(TOruPDFDevice& device, const std::string& bytes)
-{
-    std::u16string text;
-    const auto codePage = static_cast<uint32_t>(CodePageOfCharset(device.FBookmarkCharset));
-    if (!device.Platform().CodePages.ToUnicodeMarked(codePage, bytes, text))
-        device.Platform().CodePages.ToUnicodeMarked(1252, bytes, text);
-    return text;
-}
 
 // A text string as readers decode it: UTF-16BE behind its mark, else PDFDocEncoding, which
 // agrees with code page 1252 for the characters hosts use.

@@ -4,12 +4,9 @@
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
 #include "common/OruPdfText.h"
-#include "content/OruWorkBuffer.h"
 #include "interactive/OruDestinations.h"
 #include "pdf/OruPdfDevice.h"
 #include "pdf/OruPdfDocument.h"
-#include "platform/OruCodePages.h"
-#include "platform/OruPlatform.h"
 
 namespace
 {
@@ -230,15 +227,6 @@ int32_t TOruPDFOutline::AddItem(std::unique_ptr<TOruPDFOutlineNode> owned, int32
     }
     FCurrent = &node;
     return node.FIndex;
-}
-
-std::u16string OutlineTitle(TOruPDFDevice& device, const std::string& title)
-{
-    std::u16string text;
-    const auto codePage = static_cast<uint32_t>(CodePageOfCharset(device.FBookmarkCharset));
-    if (!device.Platform().CodePages.ToUnicodeMarked(codePage, title, text))
-        device.Platform().CodePages.ToUnicodeMarked(1252, title, text);
-    return text;
 }
 
 std::unique_ptr<TOruPDFOutlineNode> NewOutlineNode(TOruPDFDevice& device, const std::u16string& title,

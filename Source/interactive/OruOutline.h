@@ -85,11 +85,9 @@ protected:
 class TOruPDFDevice;
 
 // A new item for the current page (or for the page that comes next, between pages),
-// carrying the document's bookmark character set. The 8-bit title is read in the code
-// page of that set; bytes it cannot convert become U+FFFD.
+// carrying the document's bookmark character set. 8-bit titles go through DocumentText.
 std::unique_ptr<TOruPDFOutlineNode> NewOutlineNode(TOruPDFDevice& device, const std::u16string& title,
                                                    const std::string& target);
-std::u16string OutlineTitle(TOruPDFDevice& device, const std::string& title);
 
 // Adds node to the document outline as mode and n say and gives its index. Without an
 // open document: "Device is not open!".

@@ -11,24 +11,17 @@ namespace
 {
 bool IsWhite(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0';
+    return IsPdfSpace(static_cast<uint8_t>(c));
 }
 
 bool IsDelimiter(char c)
 {
-    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' ||
-           c == '/' || c == '%';
+    return IsPdfDelimiter(static_cast<uint8_t>(c));
 }
 
 int HexValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return HexDigitValue(static_cast<uint8_t>(c));
 }
 
 // A recursive-descent reader over the text; every step checks the end of the text, and

@@ -1,21 +1,12 @@
 // Tokens of decoded page content.
 #include "render/QuovContentLexer.h"
 
+#include "common/OruPdfText.h"
+
 namespace
 {
 // Digits past this many add nothing a double can hold, and never overflow anything.
 constexpr int kMaxNumberDigits = 40;
-
-int HexValue(uint8_t c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool IsNumberStart(uint8_t c)
 {
@@ -23,23 +14,12 @@ bool IsNumberStart(uint8_t c)
 }
 }
 
-bool QuovIsSpace(uint8_t c)
-{
-    return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
-}
-
-bool QuovIsDelimiter(uint8_t c)
-{
-    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' ||
-           c == '/' || c == '%';
-}
-
 void TQuovContentLexer::SkipSpaceAndComments()
 {
     while (FPos < FContent.size())
     {
         const auto c = static_cast<uint8_t>(FContent[FPos]);
-        if (QuovIsSpace(c))
+        if (IsPdfSpace(c))
             ++FPos;
         else if (c == '%')
         {
@@ -57,7 +37,7 @@ std::string_view TQuovContentLexer::ReadRegular()
     while (FPos < FContent.size())
     {
         const auto c = static_cast<uint8_t>(FContent[FPos]);
-        if (QuovIsSpace(c) || QuovIsDelimiter(c))
+        if (IsPdfSpace(c) || IsPdfDelimiter(c))
             break;
         ++FPos;
     }
@@ -245,7 +225,7 @@ void TQuovContentLexer::ReadHexString(TQuovToken& token)
         const auto c = static_cast<uint8_t>(FContent[FPos++]);
         if (c == '>')
             break;
-        const int v = HexValue(c);
+        const int v = HexDigitValue(c);
         if (v < 0)
             continue;               // white space and stray bytes are skipped
         if (high < 0)
@@ -263,15 +243,15 @@ void TQuovContentLexer::ReadHexString(TQuovToken& token)
 void TQuovContentLexer::SkipInlineImageData()
 {
     // One white-space byte separates ID from the data.
-    if (FPos < FContent.size() && QuovIsSpace(static_cast<uint8_t>(FContent[FPos])))
+    if (FPos < FContent.size() && IsPdfSpace(static_cast<uint8_t>(FContent[FPos])))
         ++FPos;
     while (FPos < FContent.size())
     {
         const size_t at = FContent.find("EI", FPos);
         if (at == std::string_view::npos)
             break;
-        const bool spaceBefore = at > 0 && QuovIsSpace(static_cast<uint8_t>(FContent[at - 1]));
-        const bool endAfter = at + 2 >= FContent.size() || QuovIsSpace(static_cast<uint8_t>(FContent[at + 2]));
+        const bool spaceBefore = at > 0 && IsPdfSpace(static_cast<uint8_t>(FContent[at - 1]));
+        const bool endAfter = at + 2 >= FContent.size() || IsPdfSpace(static_cast<uint8_t>(FContent[at + 2]));
         FPos = at + 2;
         if (spaceBefore && endAfter)
             return;

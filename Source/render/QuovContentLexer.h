@@ -52,8 +52,3 @@ private:
     std::string_view FContent;
     size_t FPos = 0;
 };
-
-/// White space of PDF: NUL, tab, line feed, form feed, carriage return and space.
-bool QuovIsSpace(uint8_t c);
-/// Delimiters of PDF: ( ) < > [ ] { } / %.
-bool QuovIsDelimiter(uint8_t c);

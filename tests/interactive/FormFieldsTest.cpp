@@ -12,14 +12,6 @@
 
 namespace
 {
-TOruPDFDeviceEX& StartA4(TPdfTestDevice& t)
-{
-    auto& device = static_cast<TOruPDFDeviceEX&>(*t.Device);
-    device.FInfoBlock.DontSaveInfo = true;
-    device.BeginDoc(595, 842, 72, 0);
-    return device;
-}
-
 void TextField(TOruPDFDeviceEX& device, int32_t left, int32_t top, int32_t w, int32_t h, const std::string& value,
                int32_t textFlags = 0, const std::string* tooltip = nullptr)
 {
@@ -99,10 +91,7 @@ TEST(FormFields, AppearancesShowInEveryRenderer)
 TEST(FormFields, EncryptedStringsDecryptToTheirText)
 {
     TPdfTestDevice t;
-    TOruPDFDeviceEX& device = static_cast<TOruPDFDeviceEX&>(*t.Device);
-    device.FSettings.SecurityFlags = 0x01;
-    device.FSettings.UserPassword = "user";
-    StartA4(t);
+    TOruPDFDeviceEX& device = StartA4(t, "user");
     device.StartPage(0, 0, 72, 72, 0);
     const std::string tip = "hint";
     TextField(device, 72, 72, 200, 20, "secret value", 0, &tip);

@@ -6,18 +6,6 @@
 #include "pdf/OruPdfDocument.h"
 #include "pdf/PdfTestDevice.h"
 
-namespace
-{
-// An A4 document (842 points high) at 72 dpi without information dictionary.
-TOruPDFDeviceEX& StartA4(TPdfTestDevice& t)
-{
-    auto& device = static_cast<TOruPDFDeviceEX&>(*t.Device);
-    device.FInfoBlock.DontSaveInfo = true;
-    device.BeginDoc(595, 842, 72, 0);
-    return device;
-}
-}
-
 TEST(Links, ActionOfEachTargetKind)
 {
     const struct { const char* name; const char* target; const char* action; const char* text; } kCases[] = {
@@ -209,10 +197,7 @@ TEST(Links, EncryptedDocumentKeepsItsAddresses)
 TEST(Links, ActionTextIsCheckedAndItsStringsEncrypted)
 {
     TPdfTestDevice t;
-    TOruPDFDeviceEX& device = static_cast<TOruPDFDeviceEX&>(*t.Device);
-    device.FSettings.SecurityFlags = 0x01;
-    device.FSettings.UserPassword = "user";
-    StartA4(t);
+    TOruPDFDeviceEX& device = StartA4(t, "user");
     device.StartPage(0, 0, 72, 72, 0);
     const std::string script = "/S/JavaScript/JS(app.alert\\(\"hidden words\"\\))";
     device.AddLinkArea(72, 72, 72, 28, "", &script);

@@ -6,24 +6,17 @@
 #include <utility>
 #include <vector>
 
+#include "interactive/OruDestinations.h"
 #include "interactive/OruOutline.h"
 #include "pdf/OruPdfDocument.h"
 #include "pdf/PdfTestDevice.h"
 
 namespace
 {
-TOruPDFDeviceEX& StartA4(TPdfTestDevice& t)
-{
-    auto& device = static_cast<TOruPDFDeviceEX&>(*t.Device);
-    device.FInfoBlock.DontSaveInfo = true;
-    device.BeginDoc(595, 842, 72, 0);
-    return device;
-}
-
 int32_t Add(TOruPDFDevice& device, const std::string& title, int32_t mode, int32_t n = 0,
             const std::string& target = "")
 {
-    return AddOutlineItem(device, NewOutlineNode(device, OutlineTitle(device, title), target), mode, n);
+    return AddOutlineItem(device, NewOutlineNode(device, DocumentText(device, title), target), mode, n);
 }
 
 // mupdf's view of the outline without the targets: one line per item, its open mark

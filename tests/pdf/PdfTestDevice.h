@@ -50,6 +50,21 @@ struct TPdfTestDevice
     }
 };
 
+// Begins an A4 document (842 points high) at 72 dpi without information dictionary on the
+// library's device; with a user password it is encrypted (RC4, 40-bit keys unless set).
+inline TOruPDFDeviceEX& StartA4(TPdfTestDevice& t, const char* userPassword = nullptr)
+{
+    auto& device = static_cast<TOruPDFDeviceEX&>(*t.Device);
+    device.FInfoBlock.DontSaveInfo = true;
+    if (userPassword)
+    {
+        device.FSettings.SecurityFlags |= 0x01;
+        device.FSettings.UserPassword = userPassword;
+    }
+    device.BeginDoc(595, 842, 72, 0);
+    return device;
+}
+
 // The message of the TOruError an action throws, or "no error".
 inline std::string ErrorOf(const std::function<void()>& action)
 {
