@@ -1,6 +1,6 @@
 // Importing the pages of a merge file into a new document: pages per second and the
 // process's peak resident memory. Run the sizes one per process to compare their peaks:
-//   quov_bench --benchmark_filter=ImportPages/100   and   .../400
+//   quov_bench --benchmark_filter='ImportPages/100$'   and   .../400, .../1600
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -8,25 +8,30 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "Quov200A.h"
 
 namespace
 {
 // A document of `pages` pages, each with about 4 KB of text content in a shared font; the
-// page tree is one flat node, as office programs write it.
+// page tree is one flat node, as office programs write it. Written as it is made, so that
+// making it adds nothing to the peak that the import is measured by.
 std::string MergeFile(int pages)
 {
     const std::string path = "/tmp/quov-import-bench-" + std::to_string(pages) + ".pdf";
-    std::string pdf = "%PDF-1.4\n";
-    std::string xref;
-    const auto add = [&](const std::string& body) {
-        char entry[32];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
-        xref += entry;
-        const int number = static_cast<int>(xref.size() / 20);
-        pdf += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+    std::ofstream out(path, std::ios::binary);
+    size_t written = 0;
+    std::vector<size_t> offsets;
+    const auto put = [&](const std::string& text) {
+        out << text;
+        written += text.size();
     };
+    const auto add = [&](const std::string& body) {
+        offsets.push_back(written);
+        put(std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n");
+    };
+    put("%PDF-1.4\n");
     add("<< /Type /Catalog /Pages 2 0 R >>");
     std::string kids;
     for (int i = 0; i < pages; ++i)
@@ -44,11 +49,16 @@ std::string MergeFile(int pages)
         content += "ET\n";
         add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
     }
-    const size_t start = pdf.size();
-    pdf += "xref\n0 " + std::to_string(xref.size() / 20 + 1) + "\n0000000000 65535 f \n" + xref;
-    pdf += "trailer\n<< /Size " + std::to_string(xref.size() / 20 + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(start) + "\n%%EOF\n";
-    std::ofstream(path, std::ios::binary) << pdf;
+    const size_t start = written;
+    put("xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n");
+    for (const size_t offset : offsets)
+    {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        put(entry);
+    }
+    put("trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+        std::to_string(start) + "\n%%EOF\n");
     return path;
 }
 
@@ -88,5 +98,5 @@ void ImportPages(benchmark::State& state)
     state.counters["peak_rss_MB"] = PeakResidentMB();
     std::remove(merge.c_str());
 }
-BENCHMARK(ImportPages)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImportPages)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kMillisecond);
 }
