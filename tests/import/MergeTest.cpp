@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "Quov200A.h"
+#include "import/OruPdfSource.h"
 #include "support/OruEmfBuilder.h"
+#include "support/OruSamples.h"
 #include "support/OruPixmaps.h"
 #include "support/OruTestFiles.h"
 #include "support/OruTestPdf.h"
@@ -53,6 +55,9 @@ struct TJob
     bool ReadOnly = false;
     std::vector<std::string> NewTexts = {"Added"};
     bool Underlay = false;          // page N of the merge file is placed under new page N
+    int Width = 612, Height = 792;  // of the new pages, in points
+    std::string Metafile;           // played on the first new page instead of its text
+    int FontEmbedding = 0;
 };
 
 std::string TextMetafile(const std::string& text)
@@ -72,12 +77,13 @@ std::string RunJob(const TJob& job, THost& host, const std::string& name)
     const std::string path = TestTempPath(name);
     TOruEngineHandle* h = ORUPDF_Initialize(0, 0, 0, 2, &THost::Callback, &host);
     TOruPageRecord page{};
-    page.PageWidth = 612;
-    page.PageHeight = 792;
+    page.PageWidth = job.Width;
+    page.PageHeight = job.Height;
     page.XRes = page.YRes = 72;
     page.TextColorOverride = 0x1FFFFFFF;
     ORUPDF_InitializePage(h, 0, &page);
     ORUPDF_SetIProp(h, ORUPDF_IPROP_COMPRESSION, ORUPDF_COMPRESS_FAST);
+    ORUPDF_SetIProp(h, ORUPDF_IPROP_FONTEMBEDDING, job.FontEmbedding);
     if (!job.MergeFile.empty())
     {
         ORUPDF_SetSProp(h, ORUPDF_SPROP_MERGEFILE, job.MergeFile.c_str());
@@ -102,9 +108,9 @@ std::string RunJob(const TJob& job, THost& host, const std::string& name)
             std::snprintf(place.Name, sizeof place.Name, "inpage%zu", i + 1);
             EXPECT_EQ(ORUPDF_Action(h, ORUPDF_DRAWFORM, 0, &place), 0);
         }
-        if (!job.NewTexts[i].empty())
+        if (!job.NewTexts[i].empty() || (i == 0 && !job.Metafile.empty()))
         {
-            const std::string emf = TextMetafile(job.NewTexts[i]);
+            const std::string emf = i == 0 && !job.Metafile.empty() ? job.Metafile : TextMetafile(job.NewTexts[i]);
             const uint32_t metafile = ORUPDF_SetEnhMetaFileBits(static_cast<uint32_t>(emf.size()),
                                                                 reinterpret_cast<const uint8_t*>(emf.data()));
             EXPECT_EQ(ORUPDF_Action(h, ORUPDF_METAFILE, static_cast<int32_t>(metafile), nullptr), 0);
@@ -498,4 +504,34 @@ TEST(Merge, FailuresLeaveOutThePageOrTheMergeAndTheDocumentStaysWhole)
         EXPECT_EQ(PageCount(out), 1);
         EXPECT_EQ(ReadFileBytes(out).compare(0, 8, "%PDF-1.4"), 0);
     }
+}
+
+TEST(Merge, AnEngineReportWithImagesAndEmbeddedFontsImportsWhole)
+{
+    // The report sample: text in TrueType faces embedded as subsets, a bitmap chart, shapes
+    // and a link.
+    THost maker;
+    TJob report;
+    report.Metafile = OruReportSample();
+    report.FontEmbedding = 4;
+    const std::string original = RunJob(report, maker, "report.pdf");
+    const TOruPdfBox box = TOruPdfSource::OpenFile(original)->MediaBox(0);
+
+    THost host;
+    TJob job;
+    job.Mode = 3;
+    job.MergeFile = original;
+    job.NewTexts = {""};
+    job.Underlay = true;
+    job.Width = static_cast<int>(box.Width());
+    job.Height = static_cast<int>(box.Height());
+    const std::string out = RunJob(job, host, "report-imported.pdf");
+    EXPECT_TRUE(host.Messages.empty()) << host.Messages.front().second;
+    ExpectCheckPasses(out);
+    EXPECT_EQ(FontNames(out), FontNames(original));
+    const TOruPixmap chart = ExtractedImage(original, 0);
+    const TOruPixmap copied = ExtractedImage(out, 0);
+    EXPECT_FALSE(chart.Empty());
+    EXPECT_EQ(copied.Samples, chart.Samples);
+    EXPECT_LT(Difference(RenderPage(out, 1, 72, false), RenderPage(original, 1, 72, false)), 0.002);
 }
