@@ -8,6 +8,7 @@
 #include "common/OruNumbers.h"
 #include "common/OruText.h"
 #include "emf/OruCommentCommands.h"
+#include "fonts/OruPdfFont.h"
 #include "images/OruImages.h"
 #include "interactive/OruFormFields.h"
 #include "interactive/OruDestinations.h"
@@ -50,44 +51,6 @@ const void* PointerField(const void* field)
     return pointer;
 }
 
-bool LessNoCase(const std::string& a, const std::string& b)
-{
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-        return static_cast<uint8_t>(up(x)) < static_cast<uint8_t>(up(y));
-    });
-}
-
-// Font substitution: "Name=Replacement" adds the replacement and files the name,
-// sorted without regard to case, with the replacement's index.
-void AddFontSubstitution(TOruPDFDevice& device, const std::string& text)
-{
-    const size_t eq = text.find('=');
-    if (eq == std::string::npos)
-        return;
-    const std::string name = text.substr(0, eq);
-    device.FSubstituteNames.push_back(text.substr(eq + 1));
-    const auto index = static_cast<int32_t>(device.FSubstituteNames.size() - 1);
-    auto& names = device.FSubstitutedNames;
-    const auto at = std::lower_bound(names.begin(), names.end(), name,
-                                     [](const std::pair<std::string, int32_t>& entry, const std::string& key) {
-                                         return LessNoCase(entry.first, key);
-                                     });
-    names.insert(at, {name, index});
-}
-
-// Image action: which of the four sources the record names. The sources themselves
-// are made by the image layer.
-void CheckImageArguments(const TOruActionParams& p)
-{
-    if (p.Width > 0 || p.Height != 0)
-        return;
-    if (PointerField(&p.BitmapInfo) != nullptr && PointerField(&p.Bits) != nullptr)
-        return;
-    if (PointerField(&p.Image.Data) != nullptr)
-        return;
-    throw TOruError("Wrong Arguments for ORUPDF_EXBITMAP");
-}
 
 std::string RecordName(const TOruActionParams& record)
 {
@@ -133,7 +96,6 @@ void DrawFormAction(TOruPDFDevice& device, const TOruActionParams& record)
 // image number goes back in Width.
 void ImageActionFromRecord(TOruPDFDevice& device, TOruActionParams& record)
 {
-    CheckImageArguments(record);
     TOruImageRequest request;
     request.Left = record.Left;
     request.Top = record.Top;
@@ -252,12 +214,7 @@ int32_t OruRunAction(TOruEngineHandle& handle, int32_t code, int32_t data, void*
             DrawFormAction(device, *record);
         return 0;
     case ORUPDF_FONTSUBST:
-        if (data == 101 && params)
-        {
-            AddFontSubstitution(device, HostText(params));
-            return -1;
-        }
-        return 0;
+        return FontSubstitutionAction(device, data, static_cast<const char*>(params));
     case ORUPDF_EXBITMAP:
         if (record)
             ImageActionFromRecord(device, *record);

@@ -1,6 +1,7 @@
 // The property setters: string and integer properties stored in the device or the handle.
 #include "api/OruT2PDFDLL.h"
 #include "common/OruCommaText.h"
+#include "images/OruJpeg.h"
 #include "images/OruThumbnail.h"
 
 bool OruSetStringProperty(TOruEngineHandle& handle, int32_t id, const std::string& value)
@@ -55,17 +56,7 @@ bool OruSetIntegerProperty(TOruEngineHandle& handle, int32_t id, int32_t value)
             device.FThumbnailBitmap->SetMonochrome(value != 0);
         return true;
     case ORUPDF_IPROP_JPEG:
-        if (value == 0)
-            device.FSettings.JpegCompression = false;
-        else
-        {
-            static const int32_t kQualities[] = {0, 10, 25, 50, 75, 100};
-            device.FSettings.JpegCompression = true;
-            if (value < 0)
-                device.FSettings.JpegQuality = value == INT32_MIN ? INT32_MAX : -value;
-            else if (value <= 5)
-                device.FSettings.JpegQuality = kQualities[value];
-        }
+        ApplyJpegSetting(value, device.FSettings.JpegCompression, device.FSettings.JpegQuality);
         return true;
     case ORUPDF_IPROP_OPENACTION: device.FSettings.OpenAction = low; return true;
     case ORUPDF_IPROP_KEYLENGTH: device.FSettings.KeyLength = low; return true;

@@ -7,6 +7,7 @@
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
 #include "common/OruScopeExit.h"
+#include "common/OruText.h"
 #include "content/OruPdfDC.h"
 #include "platform/OruBidi.h"
 #include "platform/OruPlatform.h"
@@ -23,33 +24,6 @@ bool IsCJKCharset(uint8_t charset)
 bool StartsWith(const std::string& text, const char* prefix)
 {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
-bool SameTextAscii(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b)
-    {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(*a) != lower(*b))
-            return false;
-    }
-    return *a == *b;
-}
-
-// The value a number has once the work buffer writes it: seven significant digits, at most
-// three decimals, halves away from zero.
-double AsWritten(double value)
-{
-    double mag = std::fabs(value);
-    double scale = 1000;
-    for (double limit = 10000; mag >= limit && scale > 1; limit *= 10)
-        scale /= 10;
-    const double scaled = mag * scale;
-    double whole = std::floor(scaled);
-    if (scaled - whole >= 0.5)
-        whole += 1;
-    mag = whole / scale;
-    return value < 0 ? -mag : mag;
 }
 
 // The code of one glyph: a byte of an 8-bit font as a literal string, a glyph number of a
@@ -84,7 +58,7 @@ void WriteAdjustedShow(TOruPDFDeviceWorkBuffer& buffer, std::string_view bytes, 
         WriteGlyphCode(buffer, bytes, i, glyphs);
         const long double glyph = fontWidths[i] * hScale;
         target += wanted[i];
-        const double n = AsWritten(static_cast<double>(-(target - actual - glyph) / ems));
+        const double n = TOruPDFDeviceWorkBuffer::WrittenValue(static_cast<double>(-(target - actual - glyph) / ems));
         if (i + 1 < count)
             buffer.WriteFloat(n);
         actual += glyph - n * ems;

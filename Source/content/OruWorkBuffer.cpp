@@ -96,17 +96,18 @@ void TOruPDFDeviceWorkBuffer::WriteText(std::string_view text)
     FLength += n;
 }
 
-// Formats a real straight into the buffer: at most 7 significant digits and 3 decimals, rounded
-// half away from zero on the decimal value, always 3 decimals, no sign on a zero result.
+namespace
+{
+// A real as the content stream writes it, in thousandths: at most 7 significant digits and 3
+// decimals, rounded half away from zero on the decimal value; the sign apart.
 // The rounding works on the exact binary value in integers: a double is m * 2^e with m below
 // 2^53, and m times the decimal scale (at most 1000) stays below 2^63, so the digits and the
 // tie test are exact, need no floating-point rounding and do not depend on its mode.
-void TOruPDFDeviceWorkBuffer::PutFloat(double value)
+uint64_t WrittenThousandths(double value, bool& negative)
 {
-    char* p = FData.get() + FLength;
     if (!std::isfinite(value))
         value = 0;
-    const bool negative = value < 0;
+    negative = value < 0;
     double mag = std::fabs(value);
     if (mag > kMaxMagnitude)
         mag = kMaxMagnitude;
@@ -138,7 +139,24 @@ void TOruPDFDeviceWorkBuffer::PutFloat(double value)
         const uint64_t rest = product & ((uint64_t(1) << shift) - 1);
         units = (product >> shift) + (rest >= (uint64_t(1) << (shift - 1)) ? 1 : 0);
     }
-    units *= missing;
+    return units * missing;
+}
+}
+
+double TOruPDFDeviceWorkBuffer::WrittenValue(double value)
+{
+    bool negative = false;
+    const double mag = static_cast<double>(WrittenThousandths(value, negative)) / 1000;
+    return negative ? -mag : mag;
+}
+
+// Formats a real straight into the buffer: the written value, always with 3 decimals and no
+// sign on a zero result.
+void TOruPDFDeviceWorkBuffer::PutFloat(double value)
+{
+    char* p = FData.get() + FLength;
+    bool negative = false;
+    const uint64_t units = WrittenThousandths(value, negative);
     if (negative && units != 0)
         *p++ = '-';
     p = PutDigits(p, units / 1000);

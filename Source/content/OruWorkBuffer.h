@@ -20,6 +20,8 @@ public:
     void WriteText(std::string_view text);
     // Fixed point with 3 decimals and at most 7 significant digits, then one blank.
     void WriteFloat(double value);
+    // The number WriteFloat writes for a value, for code that carries the written rounding on.
+    static double WrittenValue(double value);
     void WriteScaledFloat(double value);
     void WriteCoord(int32_t value);
     void WriteInt(int32_t value, bool addSpace);

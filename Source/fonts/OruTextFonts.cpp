@@ -5,6 +5,7 @@
 
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
+#include "common/OruText.h"
 #include "fonts/OruCompositeFont.h"
 #include "fonts/OruEncodings.h"
 #include "fonts/OruFontStream.h"
@@ -16,17 +17,6 @@
 
 namespace
 {
-bool SameTextAscii(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b)
-    {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(*a) != lower(*b))
-            return false;
-    }
-    return *a == *b;
-}
-
 const char* FaceOf(const TOruDCState& dc)
 {
     return dc.FFullFaceName[0] != 0 ? dc.FFullFaceName : dc.FFaceName;
@@ -218,7 +208,7 @@ bool TOruPDFDevice::CompositeGlyphRuns(const char16_t* text, int32_t count, bool
         if (c < 0x20 || IsSurrogate(c) || own->GlyphOf(c) != 0)
             return own;
         const std::string face = FPlatform.Fonts.FaceWithCharacter(c, (base->FStyle & 1) != 0, (base->FStyle & 2) != 0);
-        if (face.empty() || SameTextAscii(face.c_str(), base->FFaceName.c_str()))
+        if (face.empty() || SameTextAscii(face, base->FFaceName))
             return own;
         TOruCustomPDFType* current = FResources->FCurrentFont;
         TOruCompositeFont* linked = nullptr;

@@ -7,16 +7,6 @@
 #include "common/OruByteReader.h"
 #include "common/OruError.h"
 
-namespace
-{
-constexpr uint32_t Tag(const char (&t)[5])
-{
-    return (static_cast<uint32_t>(static_cast<uint8_t>(t[0])) << 24) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(t[1])) << 16) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(t[2])) << 8) | static_cast<uint8_t>(t[3]);
-}
-}
-
 std::unique_ptr<TOru_TTF_CMAP> TOru_TTF_CMAP::Load(std::string_view file)
 {
     std::unique_ptr<TOru_TTF_CMAP> reader(new TOru_TTF_CMAP());
@@ -33,12 +23,26 @@ std::unique_ptr<TOru_TTF_CMAP> TOru_TTF_CMAP::Load(std::string_view file)
     return reader;
 }
 
-void TOru_TTF_CMAP::Parse(std::string_view data)
+std::vector<TOruTableRecord> OruReadTableDirectory(const TOruByteReader& file)
 {
-    const TOruByteReader file(data);
     TOruByteReader head = file.Window(4, 2);
     const uint16_t numTables = head.U16BE();
     TOruByteReader directory = file.Window(12, static_cast<size_t>(numTables) * 16);
+    std::vector<TOruTableRecord> records(numTables);
+    for (TOruTableRecord& r : records)
+    {
+        r.Tag = std::string(directory.Bytes(4));
+        r.Checksum = directory.U32BE();
+        r.Offset = directory.U32BE();
+        r.Length = directory.U32BE();
+        file.Window(r.Offset, r.Length);        // every table lies inside the file
+    }
+    return records;
+}
+
+void TOru_TTF_CMAP::Parse(std::string_view data)
+{
+    const TOruByteReader file(data);
 
     bool haveFormat4 = false;
     size_t format4Pos = 0;
@@ -48,13 +52,11 @@ void TOru_TTF_CMAP::Parse(std::string_view data)
     bool haveHmtx = false;
     size_t hmtxPos = 0;
 
-    for (uint16_t t = 0; t < numTables; ++t)
+    for (const TOruTableRecord& table : OruReadTableDirectory(file))
     {
-        const uint32_t tag = directory.U32BE();
-        directory.Skip(4);                          // checksum
-        const uint32_t offset = directory.U32BE();
-        directory.Skip(4);                          // length: tables are read through the file's bounds
-        if (tag == Tag("cmap"))
+        const std::string& tag = table.Tag;
+        const uint32_t offset = table.Offset;
+        if (tag == "cmap")
         {
             TOruByteReader cmap = file.From(offset);
             cmap.Skip(2);
@@ -84,24 +86,24 @@ void TOru_TTF_CMAP::Parse(std::string_view data)
                 }
             }
         }
-        else if (tag == Tag("maxp"))
+        else if (tag == "maxp")
         {
             FNumGlyphs = file.Window(offset, 6).From(4).U16BE();
             FUsed.assign(FNumGlyphs, 0);
             FAdvances.assign(FNumGlyphs, 0);
             FHasVisibleChars = false;
         }
-        else if (tag == Tag("hhea"))
+        else if (tag == "hhea")
         {
             haveHhea = true;
             numberOfHMetrics = file.Window(offset, 36).From(34).U16BE();
         }
-        else if (tag == Tag("hmtx"))
+        else if (tag == "hmtx")
         {
             haveHmtx = true;
             hmtxPos = offset;
         }
-        else if (tag == Tag("head"))
+        else if (tag == "head")
             FUnitsPerEm = file.Window(offset, 20).From(18).U16BE();
     }
 

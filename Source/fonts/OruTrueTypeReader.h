@@ -3,8 +3,24 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
+
+class TOruByteReader;
+
+// One entry of a TrueType file's table directory.
+struct TOruTableRecord
+{
+    std::string Tag;
+    uint32_t Checksum = 0;
+    uint32_t Offset = 0;
+    uint32_t Length = 0;
+};
+
+// The table directory of a TrueType file, in file order; a TOruError when the directory or
+// any table it lists runs past the end of the file.
+std::vector<TOruTableRecord> OruReadTableDirectory(const TOruByteReader& file);
 
 class TOru_TTF_CMAP
 {

@@ -6,17 +6,10 @@
 #include "common/OruByteReader.h"
 #include "common/OruError.h"
 #include "fonts/OruFontStream.h"
+#include "fonts/OruTrueTypeReader.h"
 
 namespace
 {
-struct TTableRecord
-{
-    std::string Tag;
-    uint32_t Checksum;
-    uint32_t Offset;
-    uint32_t Length;
-};
-
 void Put16(std::string& s, size_t at, uint32_t v)
 {
     s[at] = static_cast<char>((v >> 8) & 0xFF);
@@ -115,27 +108,14 @@ bool OruSubsetTrueType(const std::string& source, std::string& output, std::vect
         TOruByteReader header = file.Window(0, 12);
         if (header.U16BE() != 1 || header.U16BE() != 0)
             return false;
-        const uint16_t numTables = header.U16BE();
-        TOruByteReader directory = file.Window(12, static_cast<size_t>(numTables) * 16);
-        std::vector<TTableRecord> records;
-        const TTableRecord* head = nullptr;
-        const TTableRecord* maxp = nullptr;
-        const TTableRecord* loca = nullptr;
-        const TTableRecord* glyf = nullptr;
-        records.reserve(numTables);
-        for (uint16_t t = 0; t < numTables; ++t)
+        const std::vector<TOruTableRecord> records = OruReadTableDirectory(file);
+        const TOruTableRecord* head = nullptr;
+        const TOruTableRecord* maxp = nullptr;
+        const TOruTableRecord* loca = nullptr;
+        const TOruTableRecord* glyf = nullptr;
+        for (const TOruTableRecord& r : records)
         {
-            TTableRecord r;
-            r.Tag = std::string(directory.Bytes(4));
-            r.Checksum = directory.U32BE();
-            r.Offset = directory.U32BE();
-            r.Length = directory.U32BE();
-            file.Window(r.Offset, r.Length);    // every table lies inside the file
-            records.push_back(r);
-        }
-        for (const TTableRecord& r : records)
-        {
-            const TTableRecord** slot = r.Tag == "head" ? &head : r.Tag == "maxp" ? &maxp
+            const TOruTableRecord** slot = r.Tag == "head" ? &head : r.Tag == "maxp" ? &maxp
                                       : r.Tag == "loca" ? &loca : r.Tag == "glyf" ? &glyf : nullptr;
             if (slot && !*slot)
                 *slot = &r;
@@ -181,8 +161,8 @@ bool OruSubsetTrueType(const std::string& source, std::string& output, std::vect
             }
         }
 
-        std::vector<const TTableRecord*> kept;
-        for (const TTableRecord& r : records)
+        std::vector<const TOruTableRecord*> kept;
+        for (const TOruTableRecord& r : records)
             if (!DroppedFromSubsets(r.Tag))
                 kept.push_back(&r);
         output = std::string(file.Window(0, 4).Bytes(4));
@@ -199,9 +179,9 @@ bool OruSubsetTrueType(const std::string& source, std::string& output, std::vect
         output.append(static_cast<size_t>(count) * 16, '\0');
         size_t entry = 12;
         size_t headOffset = 0;
-        for (const TTableRecord* table : kept)
+        for (const TOruTableRecord* table : kept)
         {
-            const TTableRecord& r = *table;
+            const TOruTableRecord& r = *table;
             output.append((4 - output.size() % 4) % 4, '\0');
             const size_t offset = output.size();
             if (&r == glyf && loca)

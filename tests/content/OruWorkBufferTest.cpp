@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -118,6 +119,11 @@ TEST(WorkBuffer, RealsMatchTheReferenceFormatEverywhere)
         if (b.View() != reference && shown++ < 20)
             ADD_FAILURE() << "value " << std::hexfloat << v << std::defaultfloat << " (" << v << "): wrote \""
                           << b.View() << "\", expected \"" << reference << "\"";
+        // Text placement carries the written value on: it must be the number the text says.
+        const double written = TOruPDFDeviceWorkBuffer::WrittenValue(v);
+        if (written != std::strtod(reference.c_str(), nullptr) && shown++ < 20)
+            ADD_FAILURE() << "value " << std::hexfloat << v << std::defaultfloat << ": written value " << written
+                          << ", text \"" << reference << "\"";
         many.WriteFloat(v);             // one long buffer as well: growth between numbers
         expected += reference;
     }

@@ -290,6 +290,10 @@ TEST_F(FontSelection, SubstitutionPairs)
     EXPECT_EQ(Select("garamond", 0, 0).FFaceName, "Times New Roman");
     EXPECT_EQ(Select("Bodoni", 0, 0).FFaceName, "Courier New");
     EXPECT_EQ(FDevice.FSubstitutedNames.front().first, "Bodoni");   // kept sorted
+    // Naming a face again points it at the new replacement; the list keeps one entry for it.
+    EXPECT_EQ(FontSubstitutionAction(FDevice, 101, "GARAMOND=Arial"), -1);
+    EXPECT_EQ(FDevice.FSubstitutedNames.size(), 2u);
+    EXPECT_EQ(Select("Garamond", 0, 0).FFaceName, "Arial");
     EXPECT_TRUE(FMessages.empty());
 }
 

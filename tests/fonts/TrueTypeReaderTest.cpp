@@ -100,6 +100,9 @@ TEST(TrueTypeReader, OneLongMetricServesEveryGlyph)
 TEST(TrueTypeReader, UnusableFilesGiveNoReader)
 {
     const std::string good = B::CmapFormat4({{0x41, 0x47, -0x40}});
+    // A usable font whose first directory entry claims a length reaching past the file.
+    std::string longTable = SmallFont(B::Cmap({{3, 1, good}}));
+    longTable.replace(12 + 12, 4, B::U32(static_cast<uint32_t>(longTable.size())));
     const struct { const char* name; std::string file; } kCases[] = {
         {"subtable offset beyond the file, beside a good map",
          SmallFont(B::Cmap({{3, 1, good}, {1, 0, B::CmapFormat0({}), 0x7FFFFFF0}}))},
@@ -114,6 +117,7 @@ TEST(TrueTypeReader, UnusableFilesGiveNoReader)
              .Bytes()},
         {"format 4 segments past the end", B().Table("cmap", B::Cmap({{3, 1, good.substr(0, 20)}})).Bytes()},
         {"empty", std::string()},
+        {"a table running past the end", longTable},
     };
     for (const auto& c : kCases)
     {
