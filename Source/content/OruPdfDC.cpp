@@ -125,6 +125,7 @@ void TOruGenericPSDevice::BeginGraphics()
     EndText();
     if (FMode == cmIdle)
         FMode = cmGraphics;
+    SyncClip();
     WriteTransform();
 }
 
@@ -186,15 +187,10 @@ void TOruGenericPSDevice::RestoreDC(int32_t index)
 
 // ---- transformation ----
 
-void TOruGenericPSDevice::WriteTransform()
+TOruMatrix TOruGenericPSDevice::ContentMatrix(int32_t& k)
 {
-    if (!FPageMatrixDirty)
-        return;
-    if (FPathPending)
-        PaintPendingByMode();
     const TOruMatrix m = FDCStack.GetMatrix();
-    const int32_t k = (m.b != 0 || m.c != 0 || FDCStack.FMapping.TextRotated) ? 1 : FDCStack.FMapping.CoordPrecision;
-    FBuffer->FCoordDivisor = k;
+    k = (m.b != 0 || m.c != 0 || FDCStack.FMapping.TextRotated) ? 1 : FDCStack.FMapping.CoordPrecision;
     TOruMatrix n;
     n.a = static_cast<float>(Round4(static_cast<ld>(k) * m.a));
     n.b = static_cast<float>(-Round4(m.b));
@@ -202,10 +198,38 @@ void TOruGenericPSDevice::WriteTransform()
     n.d = static_cast<float>(Round4(static_cast<ld>(k) * m.d));
     n.e = static_cast<float>(static_cast<ld>(RoundEven64((static_cast<ld>(FDCStack.FPageLeft) + m.e) * 1000)) / 1000);
     n.f = static_cast<float>(-Round4(m.f));
+    return n;
+}
+
+bool TOruGenericPSDevice::InverseOf(const TOruMatrix& o, double inverse[6])
+{
+    const ld det = static_cast<ld>(o.a) * o.d - static_cast<ld>(o.b) * o.c;
+    if (det > -1e-12L && det < 1e-12L)
+        return false;
+    const ld ia = o.d / det, ib = -o.b / det, ic = -o.c / det, id = o.a / det;
+    const ld ie = -o.e * ia - ic * o.f;
+    const ld iF = -o.e * ib - id * o.f;
+    const ld values[6] = {ia, ib, ic, id, ie, iF};
+    for (int i = 0; i < 6; ++i)
+        inverse[i] = static_cast<double>(values[i]);
+    return true;
+}
+
+void TOruGenericPSDevice::WriteTransform()
+{
+    if (!FPageMatrixDirty)
+        return;
+    if (FPathPending)
+        PaintPendingByMode();
+    int32_t k = 1;
+    TOruMatrix n = ContentMatrix(k);
+    FBuffer->FCoordDivisor = k;
     TOruWrittenState& o = WrittenState();
+    bool levelsRebuilt = false;
     if (n != o.FMatrix)
     {
         const TOruMatrix old = o.FMatrix;
+        double inverse[6];
         if (std::fabs(old.d - n.d) < 0.001f && std::fabs(old.a - n.a) < 0.001f && std::fabs(old.b - n.b) < 0.001f &&
             std::fabs(old.c - n.c) < 0.001f && old.b == 0 && old.c == 0)
         {
@@ -222,9 +246,8 @@ void TOruGenericPSDevice::WriteTransform()
         }
         else
         {
-            const ld det = static_cast<ld>(old.a) * old.d - static_cast<ld>(old.b) * old.c;
             const double values[6] = {n.a, n.b, n.c, n.d, n.e, n.f};
-            if ((FSettings.DrawOptions & doResetMatrix) != 0 || (det > -1e-12L && det < 1e-12L))
+            if ((FSettings.DrawOptions & doResetMatrix) != 0 || !InverseOf(old, inverse))
             {
                 // Back to the page's base coordinates at the same nesting depth.
                 const size_t depth = WrittenStateDepth();
@@ -236,14 +259,10 @@ void TOruGenericPSDevice::WriteTransform()
                 }
                 FBuffer->WriteFloats(values, 5);
                 FBuffer->WriteText(" cm ");
+                levelsRebuilt = true;
             }
             else
             {
-                const ld ia = old.d / det, ib = -old.b / det, ic = -old.c / det, id = old.a / det;
-                const ld ie = -old.e * ia - ic * old.f;
-                const ld iF = -old.e * ib - id * old.f;
-                const double inverse[6] = {static_cast<double>(ia), static_cast<double>(ib), static_cast<double>(ic),
-                                           static_cast<double>(id), static_cast<double>(ie), static_cast<double>(iF)};
                 if (!(inverse[0] == 1 && inverse[1] == 0 && inverse[2] == 0 && inverse[3] == 1 && inverse[4] == 0 &&
                       inverse[5] == 0))
                 {
@@ -258,6 +277,8 @@ void TOruGenericPSDevice::WriteTransform()
     }
     FResendPosition = true;
     FPageMatrixDirty = false;
+    if (levelsRebuilt)
+        SyncClip();                     // the fresh levels carry no clip
 }
 
 void TOruGenericPSDevice::TransformToPage(int32_t x, int32_t y, TOruPoint& p)
@@ -473,37 +494,6 @@ void TOruGenericPSDevice::PaintPendingByMode()
                        mode == 4);
 }
 
-void TOruGenericPSDevice::WriteEnclosingRect()
-{
-    // The complement of a path: a rectangle around the whole page in the coordinates in force,
-    // so that the even-odd rule leaves the page minus the path.
-    const TOruMatrix& n = WrittenState().FMatrix;
-    const ld det = static_cast<ld>(n.a) * n.d - static_cast<ld>(n.b) * n.c;
-    if (det > -1e-12L && det < 1e-12L)
-    {
-        FBuffer->WriteText("-10000 -10000 20000 20000 re ");
-        return;
-    }
-    ld minX = 0, minY = 0, maxX = 0, maxY = 0;
-    const ld corners[4][2] = {{-10000, -10000}, {10000, -10000}, {-10000, 10000}, {10000, 10000}};
-    for (int i = 0; i < 4; ++i)
-    {
-        const ld px = corners[i][0] - n.e, py = corners[i][1] - n.f;
-        const ld x = (n.d * px - n.c * py) / det;
-        const ld y = (n.a * py - n.b * px) / det;
-        if (i == 0 || x < minX) minX = x;
-        if (i == 0 || x > maxX) maxX = x;
-        if (i == 0 || y < minY) minY = y;
-        if (i == 0 || y > maxY) maxY = y;
-    }
-    const ld limit = 1e11L;             // what the number format can spell
-    const auto clampValue = [limit](ld v) { return static_cast<double>(v < -limit ? -limit : (v > limit ? limit : v)); };
-    const double values[4] = {clampValue(minX), clampValue(minY), clampValue(maxX - minX), clampValue(maxY - minY)};
-    for (const double v : values)
-        FBuffer->WriteFloat(v);
-    FBuffer->WriteText("re ");
-}
-
 void TOruGenericPSDevice::WritePaintOperator(bool stroke, bool fill, bool clip)
 {
     const TOruDCState& s = DC();
@@ -518,18 +508,20 @@ void TOruGenericPSDevice::WritePaintOperator(bool stroke, bool fill, bool clip)
         fill = false;
     if (stroke && s.FPenStyle == psNull)
         stroke = false;
+    if (!PathIsOpen())
+    {
+        // Nothing was built since the last painting: there is nothing to paint or clip.
+        FPendingPaint = 0;
+        FPathPending = false;
+        FResendPosition = true;
+        return;
+    }
     if (!FStateWritten)
         WriteGraphicsState(stroke, fill, FBuffer.get());
     const bool winding = s.FWindingFill != 0;
     if (clip)
     {
-        if (!FClipDiff)
-            FBuffer->WriteText(winding ? "W " : "W* ");
-        else
-        {
-            WriteEnclosingRect();
-            FBuffer->WriteText("W* ");
-        }
+        FBuffer->WriteText(winding ? "W " : "W* ");
         FPathPending = true;
     }
     if (stroke && fill)
@@ -551,19 +543,27 @@ void TOruGenericPSDevice::PaintPath(bool stroke, bool fill)
         return;
     WritePaintOperator(stroke, fill, false);
     FPendingPaint = 0;
+    FPathCapturable = false;
 }
 
 void TOruGenericPSDevice::BeginPath(int32_t kind)
 {
     BeginGraphics();
     WriteStrokeFillState(true, false);
+    if (FPathDepth <= 0)
+    {
+        // A clip path is this bracket's operators, in the matrix in force now.
+        FPathTextStart = static_cast<size_t>(FBuffer->Length());
+        FPathMatrix = WrittenState().FMatrix;
+        FPathCapturable = true;
+    }
     TOruGenericDevice::BeginPath(kind);
 }
 
 void TOruGenericPSDevice::CloseFigure()
 {
     // Closes the figure of an open path bracket; outside one every figure is painted already.
-    if (FMode != cmGraphics || FPathDepth <= 0)
+    if (FMode != cmGraphics || FPathDepth <= 0 || !PathIsOpen())
         return;
     FBuffer->WriteText("h ");
     if (FHasFigureStart)
@@ -571,54 +571,6 @@ void TOruGenericPSDevice::CloseFigure()
         FCurrentX = FFigureStartX;
         FCurrentY = FFigureStartY;
     }
-}
-
-// ---- clipping ----
-
-void TOruGenericPSDevice::SelectClipPath(int32_t mode)
-{
-    if (FMode != cmGraphics)
-        return;
-    FClipDiff = mode == 4;
-    WritePaintOperator(false, false, true);
-    FClipDiff = false;
-}
-
-void TOruGenericPSDevice::WriteClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom, bool fromDevice)
-{
-    if (fromDevice)
-    {
-        FDCStack.DeviceToLogical(left, top);
-        FDCStack.DeviceToLogical(right, bottom);
-    }
-    if (top > bottom)
-        std::swap(top, bottom);
-    if (left > right)
-        std::swap(left, right);
-    const int64_t height = static_cast<int64_t>(top) - bottom;
-    FBuffer->WriteCoord(left);
-    FBuffer->WriteCoord(PageY(top));
-    FBuffer->WriteCoord(static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(right) - left, INT32_MAX)));
-    const int64_t h = DC().FYAxisUp ? -height : height;
-    FBuffer->WriteCoord(static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(h, INT32_MAX), INT32_MIN)));
-    FBuffer->WriteText("re ");
-}
-
-void TOruGenericPSDevice::SelectClipRects(int32_t mode, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                                          int32_t count, const TOruRect* rects)
-{
-    if (!(FSettings.DrawOptions & doMetafileClip) || mode <= 0)
-        return;
-    BeginGraphics();
-    FDCStack.GetMatrix();
-    if (count > 1 && rects)
-    {
-        for (int32_t i = 0; i < count; ++i)
-            WriteClipRect(rects[i].Left, rects[i].Top, rects[i].Right, rects[i].Bottom, true);
-    }
-    else
-        WriteClipRect(left, top, right, bottom, rects != nullptr);
-    FBuffer->WriteText("W n ");
 }
 
 // ---- what later layers add ----

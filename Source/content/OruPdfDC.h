@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "content/OruWorkBuffer.h"
@@ -69,6 +70,7 @@ public:
                        uint32_t usage, uint32_t rop) override;
     void ExtTextOut(int32_t x, int32_t y, uint32_t options, const TOruRect* rect, const char16_t* wideText,
                     const char* ansiText, int32_t count, const int32_t* dx) override;
+    void OffsetClipRgn(int32_t x, int32_t y) override;
 
     // Operations this layer introduces, in order.
     // Begins writing page or form content into the data of a content stream.
@@ -118,6 +120,19 @@ public:
     bool WritePendingMoveTo();
     void TransformToPage(int32_t x, int32_t y, TOruPoint& p);
     void WritePaintOperator(bool stroke, bool fill, bool clip);
+    // True while a path is being built: the last operator written constructs a path.
+    bool PathIsOpen() const;
+    // Brings the clip of the device context into the content at the current level.
+    void SyncClip();
+    // The clip wanted is the one in force at the current level.
+    bool ClipInForce();
+    // The page matrix as the content writes it, with the coordinate divisor k it needs.
+    TOruMatrix ContentMatrix(int32_t& k);
+    // Metafile device units to page points (x' = a·x + e, y' = d·y + f).
+    TOruMatrix DeviceToPage() const;
+    void LogicalToPage(double x, double y, double& px, double& py);
+    // The device rectangle that holds a logical rectangle.
+    TOruRect LogicalRectToDevice(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
     TOruPDFDeviceWorkBuffer& Buffer() { return *FBuffer; }
     // The rectangle of a command comment in page points from the top-left corner: below code
@@ -130,7 +145,6 @@ public:
     uint8_t FPendingPaint = 0;          // 1 stroke, 2 fill, 3 both, 4 clip
     std::string* FOutputStream = nullptr;
     TOruContentMode FMode = cmIdle;
-    bool FClipDiff = false;
     bool FResendPosition = false;
     int32_t FCurrentX = 0, FCurrentY = 0;
     int32_t FTextX = 0, FTextY = 0;
@@ -140,6 +154,10 @@ public:
     bool FLatinRun = false;
     bool FSplittingRuns = false;
     bool FArcError = false;
+    // The path of the open bracket, for a clip path: where it starts and the matrix it is in.
+    size_t FPathTextStart = 0;
+    TOruMatrix FPathMatrix;
+    bool FPathCapturable = false;
 
 protected:
     explicit TOruGenericPSDevice(TOruPlatform& platform);
@@ -164,8 +182,12 @@ private:
     void WriteDashPattern(long double hairline);
     long double LineWidth() const;
     long double UnitScaleInverse();
-    void WriteClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom, bool fromDevice);
-    void WriteEnclosingRect();
+    std::vector<TOruClipPieceRef> WantedClip();
+    void WriteClipPieces(const std::vector<TOruClipPieceRef>& pieces, size_t from);
+    void WriteClipFigures(const TOruClipPiece& piece);
+    // Path operators of the content, written under m, as operators in page points.
+    std::string PagePathOf(std::string_view text, TOruMatrix m) const;
+    static bool InverseOf(const TOruMatrix& m, double inverse[6]);
     void PopAllWrittenStates();
 
     // Bézier segments of ellipse arcs, x and y alternating in page orientation.

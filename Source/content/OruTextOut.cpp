@@ -101,10 +101,12 @@ void TOruGenericPSDevice::BeginText(int32_t& x, int32_t& y)
     if (!FOutputOpen)
         throw TOruError("Output is not open!");
     EndGraphicsMode();
-    if (FMode == cmText && (FPageMatrixDirty || FDCStack.FMapping.TextRotated || FDCStack.FAspect != 1))
+    if (FMode == cmText && (FPageMatrixDirty || FDCStack.FMapping.TextRotated || FDCStack.FAspect != 1 ||
+                            !ClipInForce()))
         EndText();
     if (FMode != cmText)
     {
+        SyncClip();
         WriteTransform();
         FBuffer->WriteText("\nBT ");
         FTextMatrixDirty = true;

@@ -33,6 +33,8 @@ public:
 
     void FlushTo(std::string& stream) const;
     void Clear();
+    // Drops what was written after the first length bytes.
+    void Truncate(int32_t length) { if (length >= 0 && length < FLength) FLength = length; }
 
     std::string_view View() const { return std::string_view(FData.get(), static_cast<size_t>(FLength)); }
     int32_t Length() const { return FLength; }

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "emf/OruGdiObjects.h"
 
 class TOruGenericDevice;
+struct TOruClip;
 
 struct TOruPoint
 {
@@ -104,6 +106,7 @@ struct TOruDCState
     uint8_t FRotationDirty = 0;
     uint8_t FXFormSet = 0;
     uint8_t FYAxisUp = 0;
+    std::shared_ptr<const TOruClip> FClip;   // meta and clip region; none clips nothing
 
     static TOruLogFontHeader DefaultLogFont()
     {

@@ -19,7 +19,7 @@ enum : uint32_t
     EMR_HEADER = 1, EMR_POLYBEZIER = 2, EMR_POLYGON = 3, EMR_POLYLINE = 4, EMR_POLYBEZIERTO = 5,
     EMR_POLYLINETO = 6, EMR_POLYPOLYLINE = 7, EMR_POLYPOLYGON = 8, EMR_SETWINDOWEXTEX = 9,
     EMR_SETWINDOWORGEX = 10, EMR_SETVIEWPORTEXTEX = 11, EMR_SETVIEWPORTORGEX = 12, EMR_SETBRUSHORGEX = 13,
-    EMR_EOF = 14, EMR_SETPIXELV = 15, EMR_SETMAPMODE = 17, EMR_SETBKMODE = 18, EMR_SETPOLYFILLMODE = 19,
+    EMR_EOF = 14, EMR_SETPIXELV = 15, EMR_OFFSETCLIPRGN = 26, EMR_SETMETARGN = 28, EMR_EXCLUDECLIPRECT = 29, EMR_SETMAPMODE = 17, EMR_SETBKMODE = 18, EMR_SETPOLYFILLMODE = 19,
     EMR_SETROP2 = 20, EMR_SETTEXTALIGN = 22, EMR_SETTEXTCOLOR = 24, EMR_SETBKCOLOR = 25, EMR_MOVETOEX = 27,
     EMR_INTERSECTCLIPRECT = 30, EMR_SCALEVIEWPORTEXTEX = 31, EMR_SCALEWINDOWEXTEX = 32, EMR_SAVEDC = 33,
     EMR_RESTOREDC = 34, EMR_SETWORLDTRANSFORM = 35, EMR_MODIFYWORLDTRANSFORM = 36, EMR_SELECTOBJECT = 37,
@@ -132,17 +132,14 @@ private:
     int32_t Resolve(uint32_t index) const;
     void Store(uint32_t index, int32_t handle);
     bool HasSlot(uint32_t index);
-    void LookAhead();
     void ReportError(uint32_t recordNumber);
 
     TOruGenericDevice& FDevice;
     TOruByteReader FData;               // the records after the header; advances record by record
-    TOruByteReader FNext;               // the records after the one being played, for the look-ahead
     uint32_t FRecordCount;
     uint32_t FCounter = 1;              // number of the record being played (the header is 0)
     std::vector<int32_t> FHandleMap;
     std::vector<TOruPoint> FPoints;
-    bool FLookAheadPending = false;
 };
 
 void TOruEmfPlayback::ReportError(uint32_t recordNumber)
@@ -175,7 +172,6 @@ void TOruEmfPlayback::Run()
             break;
         }
         TOruByteReader record = FData.Take(size);
-        FNext = FData;
         if (type == EMR_EOF)
             break;
         Play(type, record);
@@ -229,41 +225,6 @@ bool TOruEmfPlayback::ReadPoints(TOruByteReader& r, uint32_t count, bool shortPo
         }
     }
     return true;
-}
-
-void TOruEmfPlayback::LookAhead()
-{
-    if (FLookAheadPending)
-        return;
-    TOruByteReader scan = FNext;
-    int32_t nesting = 0;
-    for (uint32_t n = FCounter + 1; n < FRecordCount; ++n)
-    {
-        if (!scan.Has(8))
-            return;
-        TOruByteReader head = scan;
-        const uint32_t type = head.U32LE();
-        const uint32_t size = head.U32LE();
-        if (size < 8 || size > scan.Remaining())
-            return;
-        scan.Skip(size);
-        if (type == EMR_SAVEDC)
-            ++nesting;
-        else if (type == EMR_RESTOREDC)
-        {
-            if (--nesting < 0)
-                return;
-        }
-        else if (type == EMR_EOF)
-            return;
-        else if (type == EMR_EXTSELECTCLIPRGN)
-        {
-            // The coming region replaces this clip; a save now lets it be removed then.
-            FLookAheadPending = true;
-            FDevice.SaveGraphicsState();
-            return;
-        }
-    }
 }
 
 void TOruEmfPlayback::PlayPoly(uint32_t type, TOruByteReader& r, bool shortPoints)
@@ -348,13 +309,14 @@ void TOruEmfPlayback::PlayExtSelectClipRgn(TOruByteReader& r)
         return;
     if (regionSize > r.Remaining())
         return;
-    if (FLookAheadPending)
-    {
-        FDevice.RestoreGraphicsState();
-        FLookAheadPending = false;
-    }
+    constexpr int32_t kRgnCopy = 5;
     if (regionSize == 0)
+    {
+        // No region: copying it removes the clip region; the other modes fail in GDI.
+        if (mode == kRgnCopy)
+            FDevice.RemoveClipRegion();
         return;
+    }
     TOruByteReader region = r.Take(regionSize);
     if (!region.Has(32))
         return;
@@ -376,9 +338,9 @@ void TOruEmfPlayback::PlayExtSelectClipRgn(TOruByteReader& r)
         rc.Right = region.I32LE();
         rc.Bottom = region.I32LE();
     }
-    LookAhead();
+    // The rectangles are the region; an empty list is an empty region.
     FDevice.SelectClipRects(mode, bound.Left, bound.Top, bound.Right, bound.Bottom,
-                            static_cast<int32_t>(rectCount), rects.empty() ? nullptr : rects.data());
+                            static_cast<int32_t>(rectCount), rects.empty() ? &bound : rects.data());
 }
 
 void TOruEmfPlayback::PlayText(uint32_t type, TOruByteReader& r)
@@ -589,18 +551,30 @@ bool TOruEmfPlayback::PlayStateRecord(uint32_t type, TOruByteReader& r)
         }
         return true;
     }
-    case EMR_INTERSECTCLIPRECT:
+    case EMR_INTERSECTCLIPRECT: case EMR_EXCLUDECLIPRECT:
     {
         if (!r.Has(16) || !(d.FSettings.DrawOptions & doMetafileClip))
             return true;
         const int32_t l = r.I32LE(), t = r.I32LE(), rt = r.I32LE(), b = r.I32LE();
-        LookAhead();
+        constexpr int32_t kRgnAnd = 1, kRgnDiff = 4;
         // A rectangle reaching far beyond the page is how producers say "no clipping".
-        if (l < 0 && t <= 0 && rt >= 32000)
+        if (type == EMR_INTERSECTCLIPRECT && l < 0 && t <= 0 && rt >= 32000)
             return true;
-        d.SelectClipRects(1, l, t, rt, b, 0, nullptr);
+        d.SelectClipRects(type == EMR_INTERSECTCLIPRECT ? kRgnAnd : kRgnDiff, l, t, rt, b, 0, nullptr);
         return true;
     }
+    case EMR_OFFSETCLIPRGN:
+    {
+        if (!r.Has(8) || !(d.FSettings.DrawOptions & doMetafileClip))
+            return true;
+        const int32_t x = r.I32LE(), y = r.I32LE();
+        d.OffsetClipRgn(x, y);
+        return true;
+    }
+    case EMR_SETMETARGN:
+        if (d.FSettings.DrawOptions & doMetafileClip)
+            d.SetMetaRgn();
+        return true;
     case EMR_SCALEVIEWPORTEXTEX: case EMR_SCALEWINDOWEXTEX:
     {
         if (!r.Has(16))

@@ -601,3 +601,33 @@ bool TOruGenericDevice::PopWrittenState()
     FWrittenStates.pop_back();
     return true;
 }
+
+// ---- clip ----
+
+void TOruGenericDevice::CombineClip(const TOruClipPieceRef& piece, int32_t mode)
+{
+    if (!piece || mode < rmAnd || mode > rmCopy)
+        return;
+    TOruDCState& dc = DC();
+    dc.FClip = std::make_shared<TOruClip>(
+        ::CombineClip(dc.FClip ? *dc.FClip : TOruClip(), piece, static_cast<TOruRegionMode>(mode)));
+}
+
+void TOruGenericDevice::RemoveClipRegion()
+{
+    TOruDCState& dc = DC();
+    if (!dc.FClip || dc.FClip->Own.empty())
+        return;
+    auto clip = std::make_shared<TOruClip>(*dc.FClip);
+    clip->Own.clear();
+    dc.FClip = clip;
+}
+
+void TOruGenericDevice::SetMetaRgn()
+{
+    TOruDCState& dc = DC();
+    if (dc.FClip && !dc.FClip->Own.empty())
+        dc.FClip = std::make_shared<TOruClip>(MergeMetaRegion(*dc.FClip));
+}
+
+void TOruGenericDevice::OffsetClipRgn(int32_t, int32_t) {}

@@ -10,6 +10,7 @@
 #include "common/OruHostSettings.h"
 #include "common/OruByteReader.h"
 #include "platform/OruClock.h"
+#include "emf/OruClipRegion.h"
 #include "emf/OruDCStack.h"
 #include "emf/OruGdiObjects.h"
 #include "emf/OruWrittenState.h"
@@ -121,6 +122,8 @@ public:
     virtual void ExtTextOut(int32_t x, int32_t y, uint32_t options, const TOruRect* rect,
                             const char16_t* wideText, const char* ansiText, int32_t count,
                             const int32_t* dx) = 0;
+    // Moves the clip region by a logical offset (EMR_OFFSETCLIPRGN).
+    virtual void OffsetClipRgn(int32_t x, int32_t y);
 
     // Plays the metafile behind a handle issued by the platform layer (action 4544).
     void PlayEnhMetafile(uint32_t handle, int32_t left, int32_t top, int32_t width, int32_t height,
@@ -159,6 +162,11 @@ public:
     void SetWorldTransform(const TOruXForm& xform);
     void ModifyWorldTransform(const TOruXForm& xform, int32_t mode);
     void SetFixedScale(int32_t xRes, int32_t yRes);
+    // The clip of the current state: combined with a region or path by a GDI mode (1 and ..
+    // 5 copy; others are refused), the clip region removed, or merged into the meta region.
+    void CombineClip(const TOruClipPieceRef& piece, int32_t mode);
+    void RemoveClipRegion();
+    void SetMetaRgn();
 
     // The written-state mirror, one record per "q" level.
     TOruWrittenState& WrittenState();

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "emf/OruClipRegion.h"
 #include "emf/OruDCStack.h"
 
 struct TOruWrittenState
@@ -21,4 +23,5 @@ struct TOruWrittenState
     uint8_t FFontResource = 0;
     TOruMatrix FMatrix;
     bool FStrokeDirty = true, FFillDirty = true, FTextDirty = true;
+    std::vector<TOruClipPieceRef> FClipPieces;   // the clip in force at this level, piece by piece
 };

@@ -201,15 +201,19 @@ TEST(ContentDevice, ResetWhileOpenFlushesAndStartsANewLevel)
 
 TEST(ContentDevice, ClipRectanglesNeedTheOption)
 {
+    // Region rectangles are device units, written in page points before the next drawing.
     const TOruRect rects[2] = {{0, 0, 10, 10}, {20, 0, 30, 10}};
-    EXPECT_EQ(Draw([&](TOruTestDevice& d) { d.SelectClipRects(1, 0, 0, 30, 10, 2, rects); }), "");
-    EXPECT_EQ(Draw([&](TOruTestDevice& d) {
-                  d.FSettings.DrawOptions = 0x0020;
-                  d.SelectClipRects(1, 0, 0, 30, 10, 2, rects);
-                  d.SelectClipRects(5, 0, 0, 30, 10, 0, nullptr);
-                  d.SelectClipRects(0, 0, 0, 30, 10, 0, nullptr);
-              }),
-              "q 0 0 10 -10 re 20 0 10 -10 re W n 0 0 30 -10 re W n Q ");
+    const auto clipped = [&](uint16_t options) {
+        return Draw([&](TOruTestDevice& d) {
+            d.FSettings.DrawOptions = options;
+            d.SelectClipRects(1, 0, 0, 30, 10, 2, rects);
+            d.SelectClipRects(0, 0, 0, 30, 10, 0, nullptr);
+            d.Rectangle(0, 0, 1, 1);
+        });
+    };
+    EXPECT_EQ(clipped(0), "q  0 g  0 G 0.000 w 0 J 0 0 1 -1 re b* Q ");
+    EXPECT_EQ(clipped(0x0020), "q 0.000 -10.000 10.000 10.000 re 20.000 -10.000 10.000 10.000 re W n  0 g  0 G 0.000 w "
+                               "0 J 0 0 1 -1 re b* Q ");
 }
 
 TEST(ContentDevice, ClipPathModes)
@@ -223,12 +227,17 @@ TEST(ContentDevice, ClipPathModes)
             d.Polygon(pts, 3);
             d.EndPath();
             d.SelectClipPath(mode);
+            d.Rectangle(0, 0, 1, 1);
         });
     };
-    EXPECT_EQ(clip(1), "q 1 1 1 rg 1 1 1 RG 0.500 w [] 0 d 0 J 0 0 m 10 0 l 10 -10 l 0 0 l W* n Q ");
+    // The path leaves the content and comes back in page points as the clip of what follows.
+    EXPECT_EQ(clip(1), "q 1 1 1 rg 1 1 1 RG 0.500 w [] 0 d 0 J 0.000 0.000 m 10.000 0.000 l 10.000 -10.000 l "
+                       "0.000 0.000 l W* n 0 J 0 0 1 -1 re n Q ");
     // Difference: the page minus the path, by the even-odd rule around an enclosing rectangle.
-    EXPECT_EQ(clip(4), "q 1 1 1 rg 1 1 1 RG 0.500 w [] 0 d 0 J 0 0 m 10 0 l 10 -10 l 0 0 l "
-                       "-10000.000 -10000.000 20000.000 20000.000 re W* n Q ");
+    EXPECT_EQ(clip(4), "q 1 1 1 rg 1 1 1 RG 0.500 w [] 0 d 0 J 0.000 0.000 m 10.000 0.000 l 10.000 -10.000 l "
+                       "0.000 0.000 l -100000 -100000 200000 200000 re W* n 0 J 0 0 1 -1 re n Q ");
+    // A mode GDI refuses gives the path up.
+    EXPECT_EQ(clip(9), "q 1 1 1 rg 1 1 1 RG 0.500 w [] 0 d 0 J 0 0 m 10 0 l 10 -10 l 0 0 l n 0 J 0 0 1 -1 re n Q ");
 }
 
 TEST(ContentDevice, DashLengthsDoNotDependOnTheOrigins)

@@ -209,14 +209,16 @@ TEST(EmfPlayer, IntersectClipRectNeedsTheOptionAndAStrictRectangle)
     const auto play = [](uint16_t options, int32_t l, int32_t t) {
         TOruTestDevice d;
         d.FSettings.DrawOptions = options;
-        return Body(d.Play(Picture().IntersectClipRect(l, t, 32000, 5).Eof().Bytes()));
+        return d.Play(Picture().IntersectClipRect(l, t, 32000, 5).Rectangle(0, 0, 1, 1).Eof().Bytes());
     };
-    EXPECT_EQ(play(0x0020, -1, 0), "");
-    EXPECT_EQ(play(0x0020, 0, 0), "0 0 32000 -5 re W n Q ");
-    EXPECT_EQ(play(0, 0, 0), "");
+    const std::string unclipped = "q 0.750 0 0 0.750 0 0 cm  0 g  0 G 0.000 w 0 J 0 0 1 -1 re b* Q ";
+    EXPECT_EQ(play(0x0020, -1, 0), unclipped);
+    EXPECT_EQ(play(0x0020, 0, 0), "q 0.000 -3.750 24000.000 3.750 re W n 0.750 0 0 0.750 0 0 cm  0 g  0 G 0.000 w 0 J "
+                                  "0 0 1 -1 re b* Q ");
+    EXPECT_EQ(play(0, 0, 0), unclipped);
 }
 
-TEST(EmfPlayer, ClipRegionReplacesTheClipThroughTheLookAhead)
+TEST(EmfPlayer, ClipRegionReplacesTheClipByGoingBackALevel)
 {
     TOruTestDevice d;
     d.FSettings.DrawOptions = 0x0020;
@@ -228,11 +230,11 @@ TEST(EmfPlayer, ClipRegionReplacesTheClipThroughTheLookAhead)
                                         .ExtSelectClipRgn(5, {})
                                         .Eof()
                                         .Bytes());
-    // The first clip is set inside a save that the region record undoes before it clips again.
-    // The restored level has its own matrix and state, so both are written again.
-    EXPECT_EQ(text, "q q 0.750 0 0 0.750 0 0 cm 0 0 50 -50 re W n  0 g  0 G 0.000 w 0 J 0 0 3 -3 re b* Q "
-                    "q 0.750 0 0 0.750 0 0 cm 10 -10 10 -10 re 30 -10 10 -10 re W n  0 g  0 G 0.000 w 0 J "
-                    "0 0 4 -4 re b* Q Q ");
+    // A clip that does not narrow the one in force goes back to the level below it; that level
+    // has its own matrix and state, so both are written again.
+    EXPECT_EQ(text, "q 0.000 -37.500 37.500 37.500 re W n 0.750 0 0 0.750 0 0 cm  0 g  0 G 0.000 w 0 J "
+                    "0 0 3 -3 re b* Q q 7.500 -15.000 7.500 7.500 re 22.500 -15.000 7.500 7.500 re W n "
+                    "0.750 0 0 0.750 0 0 cm  0 g  0 G 0.000 w 0 J 0 0 4 -4 re b* Q ");
     EXPECT_EQ(Count(text, "q "), Count(text, "Q "));
 }
 
@@ -244,9 +246,11 @@ TEST(EmfPlayer, SelectClipPathWorksWithoutTheOption)
                                         .Rectangle(0, 0, 9, 9)
                                         .EndPath()
                                         .SelectClipPath(5)
+                                        .Rectangle(0, 0, 1, 1)
                                         .Eof()
                                         .Bytes());
-    EXPECT_EQ(Body(text), " 0 g  0 G 0.000 w 0 J 0 0 9 -9 re W* n Q ");
+    EXPECT_EQ(Body(text), " 0 g  0 G 0.000 w 0 J 1.333 0 0 1.333 0 0 cm 0.000 0.000 m 6.750 0.000 l 6.750 -6.750 l "
+                          "0.000 -6.750 l h W* n 0.750 0 0 0.750 0 0 cm 0 J 0 0 1 -1 re b* Q ");
 }
 
 TEST(EmfPlayer, PathBrackets)

@@ -348,6 +348,13 @@ TOruEmfBuilder& TOruEmfBuilder::IntersectClipRect(int32_t l, int32_t t, int32_t 
     return Raw(30, Ints({l, t, r, b}));
 }
 
+TOruEmfBuilder& TOruEmfBuilder::ExcludeClipRect(int32_t l, int32_t t, int32_t r, int32_t b)
+{
+    return Raw(29, Ints({l, t, r, b}));
+}
+
+TOruEmfBuilder& TOruEmfBuilder::OffsetClipRgn(int32_t x, int32_t y) { return Raw(26, Ints({x, y})); }
+
 TOruEmfBuilder& TOruEmfBuilder::ExtSelectClipRgn(int32_t mode, const std::vector<TOruEmfRect>& rects)
 {
     std::string region;

@@ -107,6 +107,9 @@ public:
     TOruEmfBuilder& AbortPath() { return Simple(68); }
     TOruEmfBuilder& SelectClipPath(int32_t mode);
     TOruEmfBuilder& IntersectClipRect(int32_t l, int32_t t, int32_t r, int32_t b);
+    TOruEmfBuilder& ExcludeClipRect(int32_t l, int32_t t, int32_t r, int32_t b);
+    TOruEmfBuilder& OffsetClipRgn(int32_t x, int32_t y);
+    TOruEmfBuilder& SetMetaRgn() { return Simple(28); }
     // Region in device units: its bounding box and rectangles.
     TOruEmfBuilder& ExtSelectClipRgn(int32_t mode, const std::vector<TOruEmfRect>& rects);
     TOruEmfBuilder& BitBlt(int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t rop);
