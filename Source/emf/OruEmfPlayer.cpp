@@ -40,6 +40,9 @@ enum : uint32_t
 // largest count a header can state.
 constexpr uint32_t kMaxHandleIndex = 65536;
 
+// The largest page side PDF readers accept, in points.
+constexpr int32_t kLargestPage = 14400;
+
 int32_t ClampI32(int64_t v)
 {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
@@ -64,14 +67,11 @@ long double GlyphAspect(int32_t unitsX, int32_t unitsY, int32_t millimetresX, in
 }
 
 // Where the picture starts along one axis, in device units, and how far it reaches from there.
-// Pictures are placed with device unit 0 at the page's edge and reach to the frame's end, so a
-// margin before the frame stays; two kinds of header would leave the drawing off the page:
-// - a frame that starts before unit 0 (mapping modes with the y axis up record such frames):
-//   the picture starts at the frame's start;
-// - a frame at the origin while the drawing (the bounds, inclusive) lies elsewhere, for example
-//   entirely above it: a drawing of about the frame's size that lies mostly outside it takes the
-//   frame's place, and the picture reaches far enough to hold all of it. A drawing that merely
-//   spills over its frame keeps its place.
+// The picture starts at its frame's start and reaches to the frame's end, so the page has the
+// frame's size wherever the frame lies. A frame whose drawing (the bounds, inclusive) lies
+// elsewhere, for example entirely above it, would leave the drawing off the page: a drawing of
+// about the frame's size that lies mostly outside it takes the frame's place, and the picture
+// reaches far enough to hold all of it. A drawing that merely spills over its frame keeps its place.
 struct TPictureSpan
 {
     int64_t Origin = 0;
@@ -85,9 +85,8 @@ TPictureSpan PictureSpan(int32_t boundsLow, int32_t boundsHigh, int32_t frameLow
     const int64_t frameSize = static_cast<int64_t>(frameHigh) - frameLow;
     if (frameSize <= 0)
         return span;
-    const int64_t margin = frameLow < 0 ? frameLow : 0;
-    span.Origin = margin;
-    span.Extent = static_cast<int32_t>(frameSize > INT32_MAX ? INT32_MAX : frameHigh - margin);
+    span.Origin = frameLow;
+    span.Extent = static_cast<int32_t>(frameSize > INT32_MAX ? INT32_MAX : frameSize);
     const int64_t boundsEnd = static_cast<int64_t>(boundsHigh) + 1;
     const int64_t boundsSize = boundsEnd - boundsLow;
     if (boundsSize <= 0 || boundsSize > 2 * frameSize + 2)
@@ -97,7 +96,7 @@ TPictureSpan PictureSpan(int32_t boundsLow, int32_t boundsHigh, int32_t frameLow
     const int64_t overlap = high > low ? high - low : 0;
     if (2 * overlap >= boundsSize)
         return span;
-    span.Origin = static_cast<int64_t>(boundsLow) - frameLow + margin;
+    span.Origin = boundsLow;
     const int64_t reach = boundsEnd - span.Origin;
     if (reach > span.Extent && reach <= INT32_MAX)
         span.Extent = static_cast<int32_t>(reach);
@@ -1006,12 +1005,28 @@ bool TOruGenericDevice::PlayMetafile(const uint8_t* data, size_t size, int32_t l
     k.FGlyphAspect = GlyphAspect(k.FRefUnitsX, k.FRefUnitsY, header.MmCx, header.MmCy);
     k.Current().FViewportExt = TOruPoint{k.FUnitsX, k.FUnitsY};
     k.Current().FMatrixDirty = 1;
-    const TOruMatrix base = k.FBase;
-    const bool started = BeginPicture(extent.x, extent.y, k.FUnitsX, k.FUnitsY);
+    TOruMatrix base = k.FBase;
+    // A page of the picture's size stays within what PDF readers draw: larger pictures are
+    // scaled down to fit.
+    const long double pointsX = static_cast<long double>(extent.x) * 72 / k.FUnitsX;
+    const long double pointsY = static_cast<long double>(extent.y) * 72 / k.FUnitsY;
+    const long double largest = std::max(pointsX, pointsY);
+    const long double fit = largest > kLargestPage ? kLargestPage / largest : 1;
+    const bool started = BeginPicture(RoundL(extent.x * fit), RoundL(extent.y * fit), k.FUnitsX, k.FUnitsY);
     if (started)
     {
         // A page started for the picture resets the base to its own resolution, which would lose
         // the fitting, the offset and a vertical resolution that differs from the horizontal one.
+        if (fit != 1)
+        {
+            base = TOruMatrix{static_cast<float>(base.a * fit), 0, 0, static_cast<float>(base.d * fit),
+                              static_cast<float>(base.e * fit), static_cast<float>(base.f * fit)};
+            k.FFitX *= fit;
+            k.FFitY *= fit;
+            HostMessage(11, "Picture of " + IntToStr(RoundL(pointsX)) + " x " + IntToStr(RoundL(pointsY)) +
+                                " points scaled down to fit a page of at most " + IntToStr(kLargestPage) +
+                                " points");
+        }
         k.FBase = base;
         k.MarkDirty();
     }

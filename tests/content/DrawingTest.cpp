@@ -86,3 +86,40 @@ TEST(Drawing, ClipRegionsCombineAsGdiCombinesThem)
     EXPECT_EQ(FilledAfter([](B& b) { b.IntersectClipRect(0, 0, 100, 300); }, 0), "XXXX");
     EXPECT_EQ(FilledAfter([](B& b) { PathRect(b, 100, 200).SelectClipPath(kCopy); }, 0), "oXoo");
 }
+
+TEST(Drawing, ContentHasNoPaintingOrClosepathWithoutAPath)
+{
+    // Brackets with nothing in them, and a figure closed where none was begun.
+    B b = Picture();
+    b.CloseFigure().BeginPath().CloseFigure().EndPath().FillPath().BeginPath().EndPath().StrokeAndFillPath();
+    b.BeginPath().EndPath().SelectClipPath(kAnd).SelectObject(kBlackBrush).Rectangle(10, 10, 20, 20).Eof();
+    const TOruDrawnPage page = DrawnPage(b.Bytes());
+    EXPECT_EQ(page.ReaderWarnings(), "");
+    EXPECT_EQ(page.Content.find(" h "), std::string::npos) << page.Content;
+}
+
+TEST(Drawing, PagesTakeTheFrameExtentWithinTheLargestPage)
+{
+    // A picture of 84 x 101 points whose frame lies 12,000 points from the origin.
+    B offset;
+    offset.Header({16000, 16000, 16111, 16134}, {423333, 423333, 426296, 426896});
+    offset.SelectObject(kBlackBrush).SelectObject(kNullPen).Rectangle(16000, 16000, 16112, 16135).Eof();
+    const TOruDrawnPage near = DrawnPage(offset.Bytes());
+    EXPECT_EQ(near.Width, 84);
+    EXPECT_EQ(near.Height, 101);
+    EXPECT_EQ(near.Pattern(50, {2, 42, 81}), "XXX");
+    EXPECT_EQ(near.Messages, "");
+    // A picture of 1,000,000 x 500,000 points is scaled to the largest page readers draw.
+    B huge;
+    huge.Header({0, 0, 1333332, 666666}, {0, 0, 35277777, 17638888});
+    huge.SelectObject(kBlackBrush).SelectObject(kNullPen).Rectangle(0, 0, 666667, 666667).Eof();
+    const TOruDrawnPage far = DrawnPage(huge.Bytes());
+    EXPECT_EQ(far.Width, 14400);
+    EXPECT_EQ(far.Height, 7200);
+    EXPECT_EQ(far.ReaderWarnings(), "");
+    EXPECT_EQ(far.Messages, "Picture of 1000000 x 500000 points scaled down to fit a page of at most 14400 points\n");
+    // The square of 500,000 points is the left half.
+    const TOruPixmap small = RenderPage(far.Path, 1, 2);
+    EXPECT_EQ(small.At(50, 100), std::string(3, '\0'));
+    EXPECT_EQ(small.At(350, 100), std::string(3, '\xFF'));
+}

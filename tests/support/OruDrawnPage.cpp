@@ -22,6 +22,12 @@ std::string PageContent(const std::string& pdf)
         ++from;
     return pdf.substr(from, end - from);
 }
+
+void ORUPDF_CALL KeepMessage(void* userData, int32_t kind, int32_t, void* data)
+{
+    if (kind == 1 && data)
+        *static_cast<std::string*>(userData) += std::string(static_cast<const char*>(data)) + "\n";
+}
 }
 
 TOruDrawnPage DrawnPage(const std::string& emf, int32_t drawOptions)
@@ -30,7 +36,7 @@ TOruDrawnPage DrawnPage(const std::string& emf, int32_t drawOptions)
     const uint32_t metafile =
         ORUPDF_SetEnhMetaFileBits(static_cast<uint32_t>(emf.size()), reinterpret_cast<const uint8_t*>(emf.data()));
     EXPECT_NE(metafile, 0u);
-    TOruEngineHandle* h = ORUPDF_Initialize(0, 0, 0, 2, nullptr, nullptr);
+    TOruEngineHandle* h = ORUPDF_Initialize(0, 0, 0, 2, KeepMessage, &page.Messages);
     ORUPDF_SetIProp(h, 26, drawOptions);
     EXPECT_EQ(ORUPDF_Action(h, ORUPDF_BEGINDOC, 0, nullptr), 0);
     EXPECT_EQ(ORUPDF_Action(h, 4544, static_cast<int32_t>(metafile), nullptr), 0);

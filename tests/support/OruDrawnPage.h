@@ -13,6 +13,7 @@ struct TOruDrawnPage
     std::string Path;                   // the PDF, checked with qpdf
     std::string Content;                // the page content, uncompressed
     int32_t Width = 0, Height = 0;      // the page size in points
+    std::string Messages;               // the host messages, one a line
 
     // What mupdf and ghostscript say while drawing the page; empty when they are content.
     std::string ReaderWarnings() const;
