@@ -36,7 +36,8 @@ struct TOptions
     std::string OtherInfo;
     bool NoInfo = false;
     std::vector<std::string> Inputs;                    // metafiles, one page each
-    int DrawOptions = 0;
+    int DrawOptions = 0x0020;                           // the metafile's clip records are applied
+    bool NoClip = false;                                // clears the clip bit of DrawOptions
     bool Links = false;                                 // ORUPDF_IPROP_AUTOLINKS
     std::string RenderFile;                             // --render: pages of this PDF to PNG files
     std::string TextFile;                               // --text: the text of this PDF
@@ -277,8 +278,10 @@ const TOption kOptions[] = {
      [](const std::string& v, TOptions& o) {
          return Valid((o.Armour = Choice(v, {{"none", 0}, {"ascii85", 1}, {"hex", 2}})) >= 0);
      }},
-    {"-d", "--draw-options", "N", "drawing option word (integer property 26), decimal or 0x hex",
+    {"-d", "--draw-options", "N", "drawing option word (integer property 26), decimal or 0x hex (default 0x0020)",
      [](const std::string& v, TOptions& o) { return Valid(ParseOptionWord(v, o.DrawOptions)); }},
+    {nullptr, "--no-clip", nullptr, "ignore the metafiles' clip records (clears option 0x0020)",
+     [](const std::string&, TOptions& o) { o.NoClip = true; return kApplied; }},
     {"-f", "--fonts", "MODE", "none, embed or subset: TrueType fonts referenced, embedded whole or as subsets of the "
      "characters used (default subset)",
      [](const std::string& v, TOptions& o) {
@@ -486,7 +489,7 @@ void SetProperties(TOruEngineHandle* h, const TOptions& o)
     ORUPDF_SetIProp(h, ORUPDF_IPROP_KEYLENGTH, o.KeyLength);
     ORUPDF_SetSProp(h, ORUPDF_SPROP_OWNERPASSWORD, o.OwnerPassword.c_str());
     ORUPDF_SetSProp(h, ORUPDF_SPROP_USERPASSWORD, o.UserPassword.c_str());
-    ORUPDF_SetIProp(h, ORUPDF_IPROP_DRAWOPTIONS, o.DrawOptions);
+    ORUPDF_SetIProp(h, ORUPDF_IPROP_DRAWOPTIONS, o.NoClip ? o.DrawOptions & ~0x0020 : o.DrawOptions);
     ORUPDF_SetIProp(h, ORUPDF_IPROP_AUTOLINKS, o.Links ? 1 : 0);
     if (o.MergeUse != kMergeNone)
     {
