@@ -2,6 +2,7 @@
 // independent readers; and comments that try to break out of what they may write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -210,4 +211,32 @@ TEST(CommentCommands, StringsOfRawTextAreEncryptedWithTheirObject)
     EXPECT_EQ(Pypdf(path, "f = r.get_fields()['secret name']\nprint(f.get('/V'), f.get('/TU'))\n"
                           "print(r.pages[0]['/PieceInfo']['/Quov']['/Private'])\n", "user"),
               "plain value Hello\npage secret\n");
+}
+
+TEST(CommentCommands, FormsByNameAndBitmapsKeptUnderAKey)
+{
+    TPdfTestDevice t;
+    auto& device = StartA4(t);
+    device.BeginForm("Stamp", 100, 100, 72, 72, 0);
+    device.FillRectColor(0, 0, 100, 100, 0x000000);
+    device.EndForm();
+    // Two pages each draw the bitmap under the key "logo": it is embedded once.
+    for (int page = 0; page < 2; ++page)
+    {
+        TOruEmfBuilder b = Page();
+        b.Command(506, {400, 400, 500, 500}, "stamp")               // names are matched without case
+            .Command(512, {0, 0, 0, 0}, "logo")
+            .StretchDIBits(100, 100, 100, 100, 4, 4, 0x000000);
+        const std::string emf = b.Eof().Bytes();
+        device.PlayEnhMetafile(TOruMetafileHandle::AddEnhanced(emf), 0, 0, 0, 0, 0, 0);
+    }
+    device.EndDoc();
+    const std::string path = CheckedFile(t, "forms-and-keys.pdf");
+    const std::string list = RunCommand("pdfimages -list '" + path + "' | tail -n +3").Output;
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2) << list;   // one image object, shown twice
+    EXPECT_NE(list.find("   1     0 image"), std::string::npos) << list;
+    EXPECT_NE(list.find("   2     1 image"), std::string::npos) << list;
+    const TOruPixmap second = RenderPage(path, 2, 72, true);
+    EXPECT_GT(second.MeanInk(305, 305, 370, 370), 0.9) << "the form fills its rectangle";
+    EXPECT_GT(second.MeanInk(80, 80, 145, 145), 0.9) << "the kept bitmap is drawn again";
 }
