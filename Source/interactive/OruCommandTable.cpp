@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/OruNumbers.h"
+#include "common/OruScopeExit.h"
 #include "common/OruText.h"
 #include "emf/OruCommentCommands.h"
 #include "fonts/OruPdfFont.h"
@@ -195,7 +196,10 @@ void TOruPDFDeviceEX::HiddenText(const TOruRect&, const std::string& text)
 {
     int32_t x = 0, y = 0;
     BeginText(x, y);
-    // A font of the ANSI set, whatever the page uses, so the bytes are read as code page 1252.
+    // A font of the ANSI set, whatever the page uses, so the bytes are read as code page 1252;
+    // the page's current font stays the one its text state was written for.
+    TOruCustomPDFType* const current = FResources->FCurrentFont;
+    const TOruScopeExit restore([this, current]() noexcept { FResources->FCurrentFont = current; });
     const int32_t font = FindOrAddFont(*FResources, Platform(), "Arial", 0, 0);
     RegisterCharsA(text.data(), static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));
     TOruPDFDeviceWorkBuffer& b = Buffer();

@@ -7,7 +7,9 @@
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
 #include "common/OruPdfText.h"
+#include "common/OruScopeExit.h"
 #include "content/OruWorkBuffer.h"
+#include "fonts/OruPdfFont.h"
 #include "interactive/OruDestinations.h"
 #include "interactive/OruPDFDevEX.h"
 #include "interactive/OruPdfLink.h"
@@ -83,9 +85,11 @@ std::string CheckBoxAppearances(TOruPDFDevice& device, int32_t w, int32_t h)
     return "/AP << /N << /Yes " + yes + " /Off " + off + " >> >>";
 }
 
-// The value in Helvetica (/Helv of the form's resources), sized to the box, one line per
-// line of the value.
-std::string TextAppearanceContent(TOruPDFDevice& device, const TQuovFieldSpec& spec, int32_t w, int32_t h)
+// The value in Arial of the document's bookmark character set, a font of the shared
+// resources, so that every renderer shows the characters of that code page; the font's own
+// widths place right-aligned and centred lines. The page's current font stays as it was.
+std::string TextAppearanceContent(TOruPDFDevice& device, const TQuovFieldSpec& spec, int32_t w, int32_t h,
+                                  std::string& fontName, TOruCustomPDFType*& fontObject)
 {
     std::vector<std::u16string> lines(1);
     for (const char16_t c : spec.Value)
@@ -98,12 +102,22 @@ std::string TextAppearanceContent(TOruPDFDevice& device, const TQuovFieldSpec& s
         }
         lines.back() += c;
     }
-    const double size = std::max(4.0, std::min(12.0, (h - 4) * 0.75));
+    TOruPDFResource& resources = *device.FResources;
+    TOruCustomPDFType* const current = resources.FCurrentFont;
+    const TOruScopeExit restore([&resources, current]() noexcept { resources.FCurrentFont = current; });
+    const int32_t charset = device.FBookmarkCharset;
+    const int32_t font = FindOrAddFont(resources, device.Platform(), "Arial", charset, 0);
+    fontName = "F" + IntToStr(font);
+    fontObject = resources.FCurrentFont;
+    const auto codePage = static_cast<uint32_t>(CodePageOfCharset(charset));
+
+    const float size = static_cast<float>(std::max(4.0, std::min(12.0, (h - 4) * 0.75)));
     TOruPDFDeviceWorkBuffer buffer(256);
     buffer.WriteText("/Tx BMC q 1 1 ");
     buffer.WriteInt(std::max(0, w - 2), true);
     buffer.WriteInt(std::max(0, h - 2), true);
-    buffer.WriteText("re W n BT /Helv ");
+    buffer.WriteText("re W n BT /F");
+    buffer.WriteInt(font, true);
     buffer.WriteFloat(size);
     buffer.WriteText("Tf 0 g ");
     const double firstBaseline = spec.MultiLine ? h - 2 - size : (h - size * 0.72) / 2;
@@ -111,9 +125,11 @@ std::string TextAppearanceContent(TOruPDFDevice& device, const TQuovFieldSpec& s
     {
         std::string bytes;
         bool usedDefault = false;
-        device.Platform().CodePages.FromUnicode(1252, lines[i], '?', bytes, usedDefault);
-        // Helvetica's letters average about half an em; alignment needs no more.
-        const double width = 0.5 * size * static_cast<double>(bytes.size());
+        if (!device.Platform().CodePages.FromUnicode(codePage, lines[i], '?', bytes, usedDefault))
+            device.Platform().CodePages.FromUnicode(1252, lines[i], '?', bytes, usedDefault);
+        const auto length = static_cast<int32_t>(std::min<size_t>(bytes.size(), INT32_MAX));
+        device.RegisterCharsA(bytes.data(), length);
+        const double width = static_cast<double>(device.TextWidthA(bytes.data(), length, size));
         double x = 2;
         if (spec.Alignment == 2)
             x = std::max(2.0, w - 2 - width);
@@ -130,11 +146,23 @@ std::string TextAppearanceContent(TOruPDFDevice& device, const TQuovFieldSpec& s
     return std::string(buffer.View());
 }
 
-std::string TextAppearance(TOruPDFDevice& device, const TQuovFieldSpec& spec, int32_t w, int32_t h)
+// The appearance entry of a text field. Outside the ANSI set the default appearance names the
+// font of the field's character set too, which the form's resources then list.
+std::string TextAppearance(TOruPDFDevice& device, TQuovAcroForm& form, TQuovFieldSpec& spec, int32_t w, int32_t h)
 {
-    const std::string resources = " /Resources " + device.GetSharedString().GetReference();
-    return "/AP <</N " + WriteAppearance(device, w, h, resources, TextAppearanceContent(device, spec, w, h)) +
-           " >>";
+    std::string fontName;
+    TOruCustomPDFType* fontObject = nullptr;
+    const std::string content = TextAppearanceContent(device, spec, w, h, fontName, fontObject);
+    std::string da;
+    if (device.FBookmarkCharset != 0 && fontObject && spec.Entries.StringValue("DA", da) && da == kDefaultAppearance)
+    {
+        spec.Entries.AddString("DA", "/" + fontName + " 0 Tf 0 g ");
+        const auto listed = [&](const std::pair<std::string, TOruCustomPDFType*>& f) { return f.first == fontName; };
+        if (std::none_of(form.FFonts.begin(), form.FFonts.end(), listed))
+            form.FFonts.emplace_back(fontName, fontObject);
+    }
+    const std::string resources = " /Resources " + device.FResources->GetReference();
+    return "/AP <</N " + WriteAppearance(device, w, h, resources, content) + " >>";
 }
 
 // The entries every field needs that its text may leave out.
@@ -244,7 +272,7 @@ TOruPDFLink& TOruPDFDeviceEX::CreateField(TQuovFieldSpec spec, int32_t left, int
     if (spec.CheckBox)
         appearance = "/AS /" + std::string(spec.Checked ? "Yes" : "Off") + "\r" + CheckBoxAppearances(*this, w, h);
     else if (spec.HasValue)
-        appearance = TextAppearance(*this, spec, w, h);
+        appearance = TextAppearance(*this, *catalog.FAcroForm, spec, w, h);
 
     TOruPDFLink& widget = AddWidget(*FCurrentPage, left, top, right, bottom);
     widget.FText += spec.Entries.Write([&widget](const std::string& t) { return widget.EncryptText(t); }) +
@@ -264,7 +292,10 @@ void TQuovAcroForm::WriteObject()
                           "/Helv << /Type/Font /Subtype/Type1 /BaseFont/Helvetica /Encoding /WinAnsiEncoding >> "
                           "/Cour << /Type/Font /Subtype/Type1 /BaseFont/Courier /Encoding /WinAnsiEncoding >> "
                           "/Times << /Type/Font /Subtype/Type1 /BaseFont/Times-Roman /Encoding /WinAnsiEncoding >> "
-                          "/ZaDb << /Type/Font /Subtype/Type1 /BaseFont/ZapfDingbats >> >>";
+                          "/ZaDb << /Type/Font /Subtype/Type1 /BaseFont/ZapfDingbats >> ";
+        for (const auto& font : FFonts)
+            resources.FText += "/" + font.first + " " + font.second->GetReference() + " ";
+        resources.FText += ">>";
         resources.WriteObject();
     }
     MarkWritten();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/OruPdfFragment.h"
@@ -23,6 +24,9 @@ public:
     void WriteObject() override;
 
     std::vector<TOruCustomPDFType*> FFields;    // the widgets; owned by the document's late objects
+    // Fonts of the shared resources that field texts need beyond /Helv (other character
+    // sets), listed in /DR so that viewers rebuilding an appearance find them: "Fn", font.
+    std::vector<std::pair<std::string, TOruCustomPDFType*>> FFonts;
 
 protected:
     const char* ClassName() const override { return "TQuovAcroForm"; }

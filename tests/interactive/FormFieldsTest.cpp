@@ -59,6 +59,10 @@ TEST(FormFields, ReadersSeeNamesValuesTooltipsAndFlags)
                                  "Field3|/Btn|'/Yes'|None|0\n"
                                  "Field4|/Btn|'/Off'|None|0\n"
                                  "Field5|/Tx|'\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82'|None|None\n");
+    // The Cyrillic value shows in mupdf's appearance and in the one poppler rebuilds from /DA.
+    const std::string privet = "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82";
+    EXPECT_NE(RunCommand("mutool draw -q -F txt '" + path + "' 1 2>/dev/null").Output.find(privet), std::string::npos);
+    EXPECT_NE(RunCommand("pdftotext '" + path + "' - 2>&1").Output.find(privet), std::string::npos);
     const std::string json = RunCommand("qpdf --json --json-key=acroform '" + path + "'").Output;
     EXPECT_NE(json.find("\"hasacroform\": true"), std::string::npos);
     EXPECT_NE(json.find("\"needappearances\": true"), std::string::npos);
