@@ -177,6 +177,7 @@ private:
     float SubstituteWingdingsBullet(TOruTextRun& t);
     void ShowGlyphs(TOruTextRun& t, const TOruMatrix& m, bool placedByMatrix);
     void ShowGlyphRuns(TOruTextRun& t, const TOruMatrix& m, int32_t y, int64_t logicalX);
+    bool AdvancesDifferFromFont(const TOruTextRun& t, const TOruMatrix& m);
     void DrawTextDecorations(TOruTextRun& t);
     void RestoreAfterText(TOruTextRun& t) noexcept;
     void WriteDashPattern(long double hairline);

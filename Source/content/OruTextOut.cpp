@@ -421,6 +421,11 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
     SizeFont(t);
     const TOruMatrix m = FDCStack.GetMatrix();
     MeasureText(t);
+    // UTF-16 text whose advances are not the font's own is placed glyph by glyph in one string,
+    // so the words stay whole and every glyph starts where its advance says.
+    if (t.Wide && t.Widths && !t.Cjk && !t.Composite && !t.GlyphPlacement && dc.FHorzScale == 0 && count > 1 &&
+        AdvancesDifferFromFont(t, m))
+        t.GlyphPlacement = true;
     AlignText(t);
     PlaceDecorations(t, FDCStack.GetTextRotation());
     DrawThumbnailRect(t.X, t.Y, t.A, t.Under1.y - 1, dc.FTextColor);
@@ -704,6 +709,32 @@ float TOruGenericPSDevice::SubstituteWingdingsBullet(TOruTextRun& t)
     return c == 'l' ? t.Size * 2 : t.Size;
 }
 
+// True when a glyph of the text would start more than a quarter point from where the advances
+// put it if the font's own widths were used, and placing each glyph exactly opens no gap or overlap
+// that readers take for a word break or a lost space (a face with other widths than the one the
+// text was laid out in, or justified spaces): then spreading the difference evenly keeps the words.
+bool TOruGenericPSDevice::AdvancesDifferFromFont(const TOruTextRun& t, const TOruMatrix& m)
+{
+    const float sPt = static_cast<float>(std::fabs(static_cast<ld>(m.d)) * t.Size);
+    std::vector<int32_t> fontWidths(static_cast<size_t>(t.Count));
+    if (sPt <= 0 || static_cast<int32_t>(t.Bytes.size()) != t.Count ||
+        !GetCharWidthsW(t.Wide, t.Count, sPt, fontWidths.data()))
+        return false;
+    const ld ax = std::fabs(static_cast<ld>(m.a)) * 1000;
+    const ld wordGap = 0.08L * 1000 * sPt;
+    ld drift = 0;
+    bool differs = false;
+    for (int32_t i = 0; i + 1 < t.Count; ++i)
+    {
+        const ld excess = ax * t.Widths[i] - fontWidths[static_cast<size_t>(i)];
+        if (std::fabs(excess) > wordGap)
+            return false;
+        drift += excess;
+        differs = differs || std::fabs(drift) > 250;
+    }
+    return differs;
+}
+
 // Moves to the start of the text and shows it: glyph by glyph for CJK and single-glyph
 // text with advances, as one string with glyph adjustments under glyph placement, else as
 // one string.
@@ -731,7 +762,9 @@ void TOruGenericPSDevice::ShowGlyphs(TOruTextRun& t, const TOruMatrix& m, bool p
         ShowGlyphRuns(t, m, y, logicalX);
         return;
     }
-    if (t.Wide && t.Widths && (t.Cjk || (t.SingleGlyphs && count > 1)))
+    // Glyph placement under a horizontal scale keeps a move per glyph; otherwise glyph placement
+    // is one string of adjusted glyphs, which readers keep as words.
+    if (t.Wide && t.Widths && (t.Cjk || (t.SingleGlyphs && !t.GlyphPlacement && count > 1)))
     {
         for (int32_t i = 0; i < count; ++i)
         {

@@ -44,7 +44,8 @@ TEST(TextCorpus, KnownLinesComeOutInReadingOrder)
           "Remarks", "You can watch for changes in files and subdirectories of the specified directory."}},
         {"freehep/TestFonts.emf",
          {"[java.awt.Font[family=Serif,name=Serif,style=plain,size=12]]", "This font is a standard font: Serif.",
-          "! \" # $ % & ' ( ) * + , - . / 0 1 2 3 4 5 6 7 8 9"}},
+          // Characters beyond the code page, from the composite fonts and a face that has the dingbats.
+          "Unicode chars (greek, dingbats): \u03B1 \u03B2 \u03B3 \u263A \u2665 \u2729 \u270C in Serif"}},
         {"apache-poi/SimpleEMF_mac.emf",
          {"Apache Tika - Apache Tika", "from various documents using existing parser libraries.",
           "See the Apache Tika Incubation Status page for the current incubation status."}},

@@ -541,11 +541,14 @@ TEST(TextOutput, MixedCjkStringIsDrawnAsRuns)
     }
     ASSERT_EQ(fonts.size(), 2u) << content;
     EXPECT_NE(fonts[0], fonts[1]);
-    // Glyph by glyph, each where its advance puts it.
-    ASSERT_EQ(moves.size(), 6u);
+    // The Latin run is one string with its glyphs adjusted, so it stays a word; the ideographs
+    // go glyph by glyph, each where its advance puts it.
+    ASSERT_EQ(moves.size(), 4u) << content;
     EXPECT_EQ(moves[0], (std::vector<double>{100, -100}));
-    for (size_t i = 1; i < 6; ++i)
+    EXPECT_EQ(moves[1], (std::vector<double>{60, 0}));
+    for (size_t i = 2; i < 4; ++i)
         EXPECT_EQ(moves[i], (std::vector<double>{20, 0})) << i;
+    EXPECT_EQ(CountOf(content, "]TJ"), 1u) << content;
     // The CJK run is condensed; the Latin run is in the fallback face.
     const auto tz = OpsNamed(content, "Tz");
     ASSERT_EQ(tz.size(), 1u) << content;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -337,4 +338,27 @@ TEST(TextReaders, FontWithoutAFaceNameIsTheDefaultFaceAtItsHeight)
     // 40 units are 30 pt; poppler's word box of the face is 0.925 of the em.
     EXPECT_NEAR(label->yMax - label->yMin, 40 * kPt * 0.925, 1.0);
     EXPECT_NE(RunCommand("pdffonts '" + path + "'").Output.find("Arial"), std::string::npos);
+}
+
+TEST(TextReaders, WideTextWithOwnAdvancesKeepsWordsWhereTheAdvancesPutThem)
+{
+    // A listing laid out in 15-unit columns, a little wider than Courier New's 14.4 units at
+    // this size: each word starts at its column, and stays one word.
+    const std::u16string line = u"int count = limit + offset;";
+    TOruEmfBuilder b = A4();
+    b.SetTextAlign(24);
+    b.CreateFont(1, Font(u"Courier New", 0, -24)).SelectObject(1);
+    b.ExtTextOutW(At(50, 200, std::vector<int32_t>(line.size(), 15)), line);
+    const std::string path = Convert("columns.pdf", {b.Eof().Bytes()});
+    const std::vector<TPdfWord> words = PdfWords(path);
+    size_t column = 0;
+    for (const char* word : {"int", "count", "=", "limit", "+", "offset;"})
+    {
+        SCOPED_TRACE(word);
+        column = line.find(std::u16string(word, word + std::strlen(word)), column);
+        const TPdfWord* found = FindWord(words, word);
+        ASSERT_NE(found, nullptr);
+        EXPECT_NEAR(found->xMin, (50 + 15.0 * static_cast<double>(column)) * kPt, 0.5);
+    }
+    EXPECT_EQ(words.size(), 6u);
 }
