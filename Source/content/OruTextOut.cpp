@@ -292,23 +292,24 @@ TOruRect TextCell(const TOruTextRun& t)
     if (std::abs(static_cast<int64_t>(t.Given.Right) - t.Given.Left) > 1 ||
         std::abs(static_cast<int64_t>(t.Given.Bottom) - t.Given.Top) > 1)
         return cell;
+    const int64_t y = t.Y;
     cell.Left = t.X;
-    cell.Right = t.X + t.A;
+    cell.Right = ClampInt32(static_cast<int64_t>(t.X) + t.A);
     const uint8_t align = t.Dc.FTextAlignFlags;
     if (align & taBaseline)
     {
-        cell.Top = t.Y - MulDiv(t.Height, 4, 5);
-        cell.Bottom = t.Y + MulDiv(t.Height, 1, 5);
+        cell.Top = ClampInt32(y - MulDiv(t.Height, 4, 5));
+        cell.Bottom = ClampInt32(y + MulDiv(t.Height, 1, 5));
     }
     else if (align & taBottom)
     {
-        cell.Top = t.Y - t.Height;
+        cell.Top = ClampInt32(y - t.Height);
         cell.Bottom = t.Y;
     }
     else
     {
         cell.Top = t.Y;
-        cell.Bottom = t.Y + t.Height;
+        cell.Bottom = ClampInt32(y + t.Height);
     }
     return cell;
 }
@@ -496,18 +497,32 @@ void TOruGenericPSDevice::ReorderForDisplay(TOruTextRun& t)
     }
 }
 
-// The font size; a positive height is the cell height.
+// The font size; a positive height is the cell height, and the size goes down in steps of
+// 0.5 until the cell fits (or the size reaches 0.5). The cell grows with the size, so the
+// step is found by bisection: a few measurements for any size, and an end even where a
+// step of 0.5 no longer changes a float that large.
 void TOruGenericPSDevice::SizeFont(TOruTextRun& t)
 {
     const int32_t height = t.Dc.FLogFont.Height;
     t.Size = std::fabs(static_cast<float>(height));
     GetFontExtents(t.Size, t.Ascent, t.Height);
-    if (height > 0)
-        while (t.Height > height && t.Size > 0.5f)
-        {
-            t.Size -= 0.5f;
-            GetFontExtents(t.Size, t.Ascent, t.Height);
-        }
+    if (height <= 0 || t.Height <= height || t.Size <= 0.5f)
+        return;
+    const double start = t.Size;
+    const auto stepped = [start](int64_t steps) { return static_cast<float>(start - 0.5 * steps); };
+    int64_t tooLarge = 0;
+    int64_t fits = static_cast<int64_t>(std::ceil((start - 0.5) / 0.5));   // the last step taken
+    while (fits - tooLarge > 1)
+    {
+        const int64_t mid = tooLarge + (fits - tooLarge) / 2;
+        GetFontExtents(stepped(mid), t.Ascent, t.Height);
+        if (t.Height > height)
+            tooLarge = mid;
+        else
+            fits = mid;
+    }
+    t.Size = stepped(fits);
+    GetFontExtents(t.Size, t.Ascent, t.Height);
 }
 
 // The horizontal scale from the logical font's width, and the advance and measured widths;
@@ -533,7 +548,7 @@ void TOruGenericPSDevice::MeasureText(TOruTextRun& t)
     if (t.Widths)
         for (int32_t i = 0; i < t.Measured; ++i)
             givenWidth += t.Widths[i];
-    t.A = static_cast<int32_t>(givenWidth);
+    t.A = ClampInt32(givenWidth);
     if ((t.Cjk || t.GlyphPlacement || t.Composite) && t.A != 0)
     {
         t.W = t.A;
@@ -564,13 +579,15 @@ void TOruGenericPSDevice::MeasureText(TOruTextRun& t)
 void TOruGenericPSDevice::AlignText(TOruTextRun& t)
 {
     TOruDCState& dc = t.Dc;
+    t.A = std::max(t.A, -INT32_MAX);         // a width of INT32_MIN has no negative
     if (dc.FTextAlignFlags & taRight)
         t.X0 = -t.A;
     else if (dc.FTextAlignFlags & taCenter)
         t.X0 = -t.A / 2;
     if (dc.FTextAlignFlags & taUpdateCP)
     {
-        FCurrentX = dc.FLogFont.Escapement == 1800 ? t.X - t.A : t.X + t.A;
+        FCurrentX = ClampInt32(dc.FLogFont.Escapement == 1800 ? static_cast<int64_t>(t.X) - t.A
+                                                               : static_cast<int64_t>(t.X) + t.A);
         FCurrentY = t.Y;
     }
     t.Cell = TextCell(t);
@@ -589,7 +606,9 @@ void TOruGenericPSDevice::AlignText(TOruTextRun& t)
 void TOruGenericPSDevice::WriteTextBackground(TOruTextRun& t, uint32_t bk)
 {
     const TOruRect& cell = t.Cell;
-    const int32_t cellHeight = t.YUp ? cell.Bottom - cell.Top : cell.Top - cell.Bottom;
+    const int64_t cellHeight = t.YUp ? static_cast<int64_t>(cell.Bottom) - cell.Top
+                                     : static_cast<int64_t>(cell.Top) - cell.Bottom;
+    const int64_t cellWidth = static_cast<int64_t>(cell.Right) - cell.Left;
     if (t.Clipped && cell.Right != cell.Left)
     {
         BeginGraphics();
@@ -603,7 +622,7 @@ void TOruGenericPSDevice::WriteTextBackground(TOruTextRun& t, uint32_t bk)
         }
         FBuffer->WriteCoord(cell.Left);
         FBuffer->WriteCoord(PageY(cell.Top));
-        FBuffer->WriteCoord(cell.Right - cell.Left);
+        FBuffer->WriteCoord(cellWidth);
         FBuffer->WriteCoord(cellHeight);
         FBuffer->WriteText(t.Opaque ? "re W f " : "re W n ");
     }
@@ -614,7 +633,7 @@ void TOruGenericPSDevice::WriteTextBackground(TOruTextRun& t, uint32_t bk)
         WrittenState().FFillColor = bk;
         FBuffer->WriteCoord(cell.Left);
         FBuffer->WriteCoord(PageY(cell.Top));
-        FBuffer->WriteCoord(std::max(cell.Right - cell.Left, t.Under2.x - t.Under1.x));
+        FBuffer->WriteCoord(std::max(cellWidth, static_cast<int64_t>(t.Under2.x) - t.Under1.x));
         FBuffer->WriteCoord(cellHeight);
         FBuffer->WriteText("re f ");
     }
@@ -750,8 +769,8 @@ void TOruGenericPSDevice::ShowGlyphs(TOruTextRun& t, const TOruMatrix& m, bool p
     int64_t logicalX = static_cast<int64_t>(t.X) + t.X0;
     int32_t x = toTextX(logicalX);
     const auto moveTo = [&](int32_t px, int32_t py) {
-        FBuffer->WriteCoord(px - FTextX);
-        FBuffer->WriteCoord(py - FTextY);
+        FBuffer->WriteCoord(static_cast<int64_t>(px) - FTextX);
+        FBuffer->WriteCoord(static_cast<int64_t>(py) - FTextY);
         FBuffer->WriteText("Td");
         FTextX = px;
         FTextY = py;

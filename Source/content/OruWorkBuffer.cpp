@@ -9,7 +9,7 @@
 namespace
 {
 // Room every number writer reserves before it formats in place.
-constexpr int32_t kNumberRoom = 20;
+constexpr int32_t kNumberRoom = 24;
 // Largest magnitude formatted; the format covers seven integer digits, this only keeps damaged
 // input from overflowing the digit arithmetic.
 constexpr double kMaxMagnitude = 1e12;
@@ -182,7 +182,7 @@ void TOruPDFDeviceWorkBuffer::WriteScaledFloat(double value)
     WriteFloat(value);
 }
 
-void TOruPDFDeviceWorkBuffer::WriteCoord(int32_t value)
+void TOruPDFDeviceWorkBuffer::WriteCoord(int64_t value)
 {
     if (FCoordDivisor != 0 && FCoordDivisor != 1)
         WriteFloat(static_cast<double>(value) / FCoordDivisor);
@@ -190,7 +190,7 @@ void TOruPDFDeviceWorkBuffer::WriteCoord(int32_t value)
         WriteInt(value, true);
 }
 
-void TOruPDFDeviceWorkBuffer::WriteInt(int32_t value, bool addSpace)
+void TOruPDFDeviceWorkBuffer::WriteInt(int64_t value, bool addSpace)
 {
     EnsureSpace(kNumberRoom);
     char* p = FData.get() + FLength;
@@ -198,7 +198,7 @@ void TOruPDFDeviceWorkBuffer::WriteInt(int32_t value, bool addSpace)
     if (value < 0)
     {
         *p++ = '-';
-        v = 0ULL - static_cast<uint64_t>(static_cast<int64_t>(value));
+        v = 0ULL - static_cast<uint64_t>(value);
     }
     else
         v = static_cast<uint64_t>(value);

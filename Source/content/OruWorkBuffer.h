@@ -23,8 +23,10 @@ public:
     // The number WriteFloat writes for a value, for code that carries the written rounding on.
     static double WrittenValue(double value);
     void WriteScaledFloat(double value);
-    void WriteCoord(int32_t value);
-    void WriteInt(int32_t value, bool addSpace);
+    // Integers are 64 bits wide so that differences of extreme 32-bit coordinates are
+    // written as they are, never wrapped.
+    void WriteCoord(int64_t value);
+    void WriteInt(int64_t value, bool addSpace);
     // highIndex + 1 values separated by blanks, nothing after the last; exact 0 and 1 are single digits.
     void WriteFloats(const double* values, int32_t highIndex);
     void WriteColor(uint32_t color, std::string_view op);

@@ -957,14 +957,14 @@ TOruPoint TOruGenericDevice::PlaceMetafile(const TOruEmfHeader& e, int32_t left,
     if (width > 0 && w != 0)
     {
         k.FFitX = RoundL(width * 2540.0L / xr) / w;
-        extent.x = RoundL(width / xr * k.FUnitsX) + RoundL(left / xr * k.FUnitsX);
+        extent.x = ClampInt32(static_cast<int64_t>(RoundL(width / xr * k.FUnitsX)) + RoundL(left / xr * k.FUnitsX));
     }
     else
         extent.x = spanX.Extent;
     if (height > 0 && hgt != 0)
     {
         k.FFitY = RoundL(height * 2540.0L / yr) / hgt;
-        extent.y = RoundL(height / yr * k.FUnitsY) + RoundL(top / yr * k.FUnitsY);
+        extent.y = ClampInt32(static_cast<int64_t>(RoundL(height / yr * k.FUnitsY)) + RoundL(top / yr * k.FUnitsY));
     }
     else
         extent.y = spanY.Extent;

@@ -389,12 +389,12 @@ void TOruPDFFont::GetFontExtents(long double fontSize, int32_t& ascent, int32_t&
 {
     if (!FDescriptor)
     {
-        height = RoundEven64(fontSize);
-        ascent = RoundEven64(fontSize * 4 / 5);
+        height = ClampInt32(RoundEven64(fontSize));
+        ascent = ClampInt32(RoundEven64(fontSize * 4 / 5));
         return;
     }
-    ascent = RoundEven64(fontSize * FDescriptor->FTmAscent / 1000);
-    height = RoundEven64(fontSize * FDescriptor->FHeight / 1000);
+    ascent = ClampInt32(RoundEven64(fontSize * FDescriptor->FTmAscent / 1000));
+    height = ClampInt32(RoundEven64(fontSize * FDescriptor->FHeight / 1000));
 }
 
 std::string TOruPDFFont::UnicodeToFontText(std::u16string_view text) const

@@ -43,13 +43,6 @@ uint32_t RowsPresent(size_t dataSize, uint64_t stride, uint32_t rows)
         return 0;
     return static_cast<uint32_t>(std::min<uint64_t>(rows, dataSize / stride));
 }
-
-// Largest 8-bit buffer an RLE8 stream of this size may expand into. A run of two bytes
-// paints at most 255 pixels; the slack covers deltas over empty areas.
-uint64_t Rle8Limit(size_t dataSize)
-{
-    return static_cast<uint64_t>(dataSize) * 128 + (1u << 16);
-}
 }
 
 bool ReadDibHeader(TOruByteReader r, TOruDibHeader& h)
@@ -151,10 +144,16 @@ TOruColorTable DefaultColorTable(uint32_t bitCount)
     return table;
 }
 
-void DecodeRle8(std::string_view data, uint64_t stride, std::string& buffer)
+namespace
 {
-    const size_t size = buffer.size();
-    size_t pos = 0;
+// Walks an RLE8 stream over a bottom-up buffer of `size` bytes in rows of `stride` and
+// hands each painted span to paint(position, source, value, count): source points to
+// literal indices, or is null for a run of value. Positions only grow; spans never pass
+// the end of the buffer.
+template <typename TPaint>
+void WalkRle8(std::string_view data, uint64_t size, uint64_t stride, TPaint paint)
+{
+    uint64_t pos = 0;
     size_t in = 0;
     while (in + 1 < data.size() && pos < size)
     {
@@ -163,14 +162,14 @@ void DecodeRle8(std::string_view data, uint64_t stride, std::string& buffer)
         in += 2;
         if (count > 0)
         {
-            const size_t n = std::min<size_t>(count, size - pos);
-            std::memset(&buffer[pos], value, n);
+            const uint64_t n = std::min<uint64_t>(count, size - pos);
+            paint(pos, nullptr, value, n);
             pos += n;
         }
         else if (value == 0)
         {
             if (pos % stride != 0)
-                pos = static_cast<size_t>((pos / stride + 1) * stride);
+                pos = (pos / stride + 1) * stride;
         }
         else if (value == 1)
         {
@@ -183,18 +182,115 @@ void DecodeRle8(std::string_view data, uint64_t stride, std::string& buffer)
             const uint8_t dx = static_cast<uint8_t>(data[in]);
             const uint8_t dy = static_cast<uint8_t>(data[in + 1]);
             in += 2;
-            pos += dx + static_cast<size_t>(dy) * stride;
+            pos += dx + static_cast<uint64_t>(dy) * stride;
         }
         else
         {
-            const size_t n = std::min<size_t>({value, size - pos, data.size() - in});
-            std::memcpy(&buffer[pos], data.data() + in, n);
+            const uint64_t n = std::min<uint64_t>({value, size - pos, data.size() - in});
+            paint(pos, reinterpret_cast<const uint8_t*>(data.data()) + in, 0, n);
             pos += n;
             in += value;
             if (in % 2 != 0)
                 ++in;
         }
     }
+}
+
+// Rows of a bottom-up RLE8 bitmap up to the last one the stream paints.
+uint32_t Rle8PaintedRows(std::string_view data, uint64_t stride, uint32_t rows)
+{
+    uint64_t end = 0;
+    WalkRle8(data, stride * rows, stride, [&](uint64_t pos, const uint8_t*, uint8_t, uint64_t n) { end = pos + n; });
+    return static_cast<uint32_t>((end + stride - 1) / stride);
+}
+}
+
+void DecodeRle8(std::string_view data, uint64_t stride, std::string& buffer)
+{
+    WalkRle8(data, buffer.size(), stride, [&](uint64_t pos, const uint8_t* source, uint8_t value, uint64_t n) {
+        if (source)
+            std::memcpy(&buffer[pos], source, n);
+        else
+            std::memset(&buffer[pos], value, n);
+    });
+}
+
+namespace
+{
+// One stored row of a DIB of 32, 16, 8, 4 or 1 bits as blue, green, red bytes.
+void RowTo24(const TOruDibHeader& h, const uint8_t* s, uint8_t* d, const TOruColorTable& colors)
+{
+    const uint32_t width = static_cast<uint32_t>(h.Width);
+    switch (h.BitCount)
+    {
+    case 32:
+        for (uint32_t x = 0; x < width; ++x, s += 4, d += 3)
+        {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+        }
+        break;
+    case 16:
+        for (uint32_t x = 0; x < width; ++x, s += 2, d += 3)
+        {
+            const uint32_t v = s[0] | (s[1] << 8);
+            d[0] = static_cast<uint8_t>((v & 0x1F) << 3);
+            d[1] = static_cast<uint8_t>(((v >> 5) & 0x1F) << 3);
+            d[2] = static_cast<uint8_t>(((v >> 10) & 0x1F) << 3);
+        }
+        break;
+    case 8:
+        for (uint32_t x = 0; x < width; ++x)
+            d = PutBgr(d, ColorAt(colors, s[x]));
+        break;
+    case 4:
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            const uint8_t b = s[x / 2];
+            d = PutBgr(d, ColorAt(colors, (x % 2 == 0) ? (b >> 4) : (b & 0x0F)));
+        }
+        break;
+    case 1:
+        for (uint32_t x = 0; x < width; ++x)
+            d = PutBgr(d, ColorAt(colors, (s[x / 8] >> (7 - x % 8)) & 1));
+        break;
+    }
+}
+
+// Decodes an RLE8 stream one row at a time straight into the 24-bit rows of out, so no
+// 8-bit copy of the whole bitmap is ever held.
+void Rle8To24(const TOruDibHeader& h, std::string_view data, uint64_t stride, uint32_t rows,
+              const TOruColorTable& colors, uint64_t stride24, uint8_t* out)
+{
+    std::string row(static_cast<size_t>(stride), '\0');
+    uint32_t current = 0;
+    const auto finishRowsBefore = [&](uint64_t next) {
+        for (; current < next; ++current)
+        {
+            RowTo24(h, reinterpret_cast<const uint8_t*>(row.data()), out + stride24 * current, colors);
+            std::fill(row.begin(), row.end(), '\0');
+        }
+    };
+    WalkRle8(data, stride * rows, stride, [&](uint64_t pos, const uint8_t* source, uint8_t value, uint64_t n) {
+        while (n > 0)
+        {
+            finishRowsBefore(pos / stride);
+            const uint64_t column = pos % stride;
+            const uint64_t part = std::min(n, stride - column);
+            if (source)
+            {
+                std::memcpy(&row[column], source, part);
+                source += part;
+            }
+            else
+                std::memset(&row[column], value, part);
+            pos += part;
+            n -= part;
+        }
+    });
+    finishRowsBefore(rows);
+}
 }
 
 bool DibTo24(const TOruDibHeader& h, std::string_view bits, const TOruColorTable& colors, TOruDib24& out)
@@ -206,19 +302,18 @@ bool DibTo24(const TOruDibHeader& h, std::string_view bits, const TOruColorTable
         return false;
 
     uint32_t kept = 0;
-    std::string rle;                    // RLE8 data expanded to 8 bits per pixel
     std::string_view source = bits;
-    uint64_t sourceStride = DibStride(h.Width, h.BitCount);
+    const uint64_t sourceStride = DibStride(h.Width, h.BitCount);
     const bool rle8 = h.BitCount == 8 && h.Compression == kBiRle8;
     if (rle8)
     {
         if (h.SizeImage != 0 && h.SizeImage < source.size())
             source = source.substr(0, h.SizeImage);
-        // Only the rows that the data can fill are decoded; the rest count as dropped.
-        kept = static_cast<uint32_t>(std::min<uint64_t>(rows, Rle8Limit(source.size()) / sourceStride));
-        rle.assign(static_cast<size_t>(sourceStride * kept), '\0');
-        DecodeRle8(source, sourceStride, rle);
-        source = rle;
+        // Rows after the last one the stream paints count as dropped, and so do rows beyond
+        // what its runs could fill: a run of two bytes paints at most 255 pixels, and the
+        // slack covers deltas over empty areas.
+        const uint64_t runRows = (static_cast<uint64_t>(source.size()) * 128 + (1u << 16)) / sourceStride;
+        kept = static_cast<uint32_t>(std::min<uint64_t>(Rle8PaintedRows(source, sourceStride, rows), runRows));
     }
     else
     {
@@ -243,6 +338,8 @@ bool DibTo24(const TOruDibHeader& h, std::string_view bits, const TOruColorTable
         if (h.BitCount == 24 && h.SizeImage != 0)
             kept = std::min(kept, RowsPresent(h.SizeImage, sourceStride, rows));
     }
+    if (h.BitCount != 24)
+        kept = static_cast<uint32_t>(std::min<uint64_t>(kept, kOruMaxDib24Bytes / stride24));
     if (kept == 0)
         return false;
 
@@ -262,47 +359,13 @@ bool DibTo24(const TOruDibHeader& h, std::string_view bits, const TOruColorTable
     }
 
     out.Owned.assign(static_cast<size_t>(stride24 * kept), '\0');
-    const uint32_t width = static_cast<uint32_t>(h.Width);
-    for (uint32_t y = 0; y < kept; ++y)
-    {
-        const uint8_t* s = reinterpret_cast<const uint8_t*>(source.data()) + sourceStride * y;
-        uint8_t* d = reinterpret_cast<uint8_t*>(&out.Owned[0]) + stride24 * y;
-        switch (h.BitCount)
-        {
-        case 32:
-            for (uint32_t x = 0; x < width; ++x, s += 4, d += 3)
-            {
-                d[0] = s[0];
-                d[1] = s[1];
-                d[2] = s[2];
-            }
-            break;
-        case 16:
-            for (uint32_t x = 0; x < width; ++x, s += 2, d += 3)
-            {
-                const uint32_t v = s[0] | (s[1] << 8);
-                d[0] = static_cast<uint8_t>((v & 0x1F) << 3);
-                d[1] = static_cast<uint8_t>(((v >> 5) & 0x1F) << 3);
-                d[2] = static_cast<uint8_t>(((v >> 10) & 0x1F) << 3);
-            }
-            break;
-        case 8:
-            for (uint32_t x = 0; x < width; ++x)
-                d = PutBgr(d, ColorAt(colors, s[x]));
-            break;
-        case 4:
-            for (uint32_t x = 0; x < width; ++x)
-            {
-                const uint8_t b = s[x / 2];
-                d = PutBgr(d, ColorAt(colors, (x % 2 == 0) ? (b >> 4) : (b & 0x0F)));
-            }
-            break;
-        case 1:
-            for (uint32_t x = 0; x < width; ++x)
-                d = PutBgr(d, ColorAt(colors, (s[x / 8] >> (7 - x % 8)) & 1));
-            break;
-        }
-    }
+    uint8_t* const rowsOut = reinterpret_cast<uint8_t*>(&out.Owned[0]);
+    if (rle8)
+        Rle8To24(h, source, sourceStride, kept, colors, stride24, rowsOut);
+    else
+        for (uint32_t y = 0; y < kept; ++y)
+            RowTo24(h, reinterpret_cast<const uint8_t*>(source.data()) + sourceStride * y, rowsOut + stride24 * y,
+                    colors);
     out.Bits = out.Owned;
     return true;
 }

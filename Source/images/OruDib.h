@@ -68,10 +68,15 @@ struct TOruDib24
     std::string_view Bits;              // Owned, or the caller's bytes when they were 24 bits already
 };
 
+// Largest 24-bit copy a conversion makes of one bitmap (256 MiB); rows beyond it are dropped.
+constexpr uint64_t kOruMaxDib24Bytes = uint64_t(256) << 20;
+
 // Converts 32, 24, 16 (5-5-5), 8 (plain or RLE8), 4 and 1-bit DIBs. Indices beyond the
-// table take entry 0. Rows the data do not hold are dropped (counted in DroppedRows);
-// the buffer never exceeds a small multiple of the data given. False when nothing can
-// be made (unknown depth or compression, no complete row).
+// table take entry 0. Rows the data do not hold (for RLE8: rows after the last one the
+// stream paints or beyond 128 bytes per byte of data) and rows beyond kOruMaxDib24Bytes
+// are dropped (counted in DroppedRows).
+// RLE8 is decoded row by row into the 24-bit rows. 24-bit data are taken as they are.
+// False when nothing can be made (unknown depth or compression, no complete row).
 bool DibTo24(const TOruDibHeader& header, std::string_view bits, const TOruColorTable& colors,
              TOruDib24& out);
 

@@ -128,6 +128,56 @@ TEST(Dib, Rle8HandlesEveryEscape)
         std::string buffer(12, '\0');
         DecodeRle8(c.data, 4, buffer);
         EXPECT_EQ(buffer, c.expected);
+        // Converted row by row, the same indices come out through the palette, up to the
+        // last row the stream paints.
+        TOruDib24 dib;
+        if (!DibTo24(Header(4, 3, 8, kBiRle8), c.data, kPalette, dib))
+            continue;
+        const std::vector<std::string> rows = Rows24(dib);
+        for (size_t r = 0; r < rows.size(); ++r)
+        {
+            std::string expected;
+            for (size_t x = 0; x < 4; ++x)
+            {
+                const auto index = static_cast<uint8_t>(c.expected[4 * r + x]);
+                const TOruRgb& p = kPalette[index < kPalette.size() ? index : 0];
+                expected += Bytes({p.B, p.G, p.R});
+            }
+            EXPECT_EQ(rows[r], expected) << "row " << r;
+        }
+    }
+}
+
+TEST(Dib, Rle8KeepsRowsUpToTheLastPaintedOneWithinTheLimit)
+{
+    // A pixel, then end of line and a delta of 254 rows before each further pixel: eight
+    // bytes reach 255 rows further up.
+    const auto stream = [](int jumps) {
+        std::string data = Bytes({1, 2});
+        for (int i = 0; i < jumps; ++i)
+            data += Bytes({0, 0, 0, 2, 0, 254, 1, 2});
+        return data;
+    };
+    const struct
+    {
+        const char* name;
+        int32_t width;
+        std::string data;
+        uint32_t keptRows;
+    } kCases[] = {
+        {"rows up to the last painted pixel", 4, stream(40), 40 * 255 + 1},
+        {"no more rows than 128 bytes per byte of data fill", 60000, stream(40), (321 * 128 + 65536) / 60000},
+        {"no more rows than the 24-bit limit holds", 60000, stream(300000),
+         static_cast<uint32_t>(kOruMaxDib24Bytes / 180000)},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        TOruDib24 dib;
+        ASSERT_TRUE(DibTo24(Header(c.width, 100000000, 8, kBiRle8), c.data, kPalette, dib));
+        EXPECT_EQ(DibRows(dib.Header), c.keptRows);
+        EXPECT_EQ(dib.DroppedRows, 100000000 - c.keptRows);
+        EXPECT_EQ(Rows24(dib)[0].substr(0, 6), Bytes({90, 80, 70, 30, 20, 10}));
     }
 }
 
