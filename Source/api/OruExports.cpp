@@ -8,9 +8,17 @@
 #include "common/OruDebugOutput.h"
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
+#include "platform/OruHandles.h"
 
 namespace
 {
+// The table number a host's engine handle stands for; 0 for a value that is none.
+uint32_t EngineNumber(const TOruEngineHandle* host)
+{
+    const auto value = reinterpret_cast<uintptr_t>(host);
+    return value <= UINT32_MAX ? static_cast<uint32_t>(value) : 0;
+}
+
 // Runs body; any exception becomes the neutral result, so none leaves an export.
 template <typename R, typename F>
 R Guarded(R neutral, F body) noexcept
@@ -26,6 +34,11 @@ R Guarded(R neutral, F body) noexcept
 }
 }
 
+TOruEngineHandle* OruFindEngine(const TOruEngineHandle* host)
+{
+    return static_cast<TOruEngineHandle*>(TOruHandles::Instance().Find(EngineNumber(host), hkEngine));
+}
+
 extern "C" {
 
 ORUPDF_API TOruEngineHandle* ORUPDF_CALL ORUPDF_Initialize(int32_t, int32_t, int32_t, int32_t Version,
@@ -38,24 +51,24 @@ ORUPDF_API TOruEngineHandle* ORUPDF_CALL ORUPDF_Initialize(int32_t, int32_t, int
         handle->Callback = Callback;
         handle->UserData = UserData;
         handle->Device = std::make_unique<TOruPDFDeviceEX>(handle->Platform);
-        return handle.release();
+        // The host holds the table's number for the engine, never its address.
+        const uint32_t number = TOruHandles::Instance().Add(hkEngine, std::move(handle));
+        return reinterpret_cast<TOruEngineHandle*>(static_cast<uintptr_t>(number));
     });
 }
 
 ORUPDF_API void ORUPDF_CALL ORUPDF_Finalize(TOruEngineHandle* Handle)
 {
-    if (!Handle)
-        return;
-    // Ownership comes back from the host here; the device drops an open document.
-    std::unique_ptr<TOruEngineHandle> owned(Handle);
-    owned->Device.reset();
+    // The device drops an open document; a handle finalised before finds nothing.
+    TOruHandles::Instance().Remove(EngineNumber(Handle), hkEngine);
 }
 
 ORUPDF_API int32_t ORUPDF_CALL ORUPDF_Action(TOruEngineHandle* Handle, int32_t Code, int32_t Data, void* Params)
 {
-    if (!Handle)
+    TOruEngineHandle* const engine = OruFindEngine(Handle);
+    if (!engine)
         return -1;
-    TOruEngineHandle& handle = *Handle;
+    TOruEngineHandle& handle = *engine;
     handle.LastError.clear();
     handle.Device->FCallbackData = handle.UserData;
     handle.Device->FCallback = handle.Callback;
@@ -79,26 +92,29 @@ ORUPDF_API int32_t ORUPDF_CALL ORUPDF_Action(TOruEngineHandle* Handle, int32_t C
 
 ORUPDF_API TOruBool ORUPDF_CALL ORUPDF_SetSProp(TOruEngineHandle* Handle, int32_t Id, const char* Value)
 {
-    if (!Handle)
+    TOruEngineHandle* const engine = OruFindEngine(Handle);
+    if (!engine)
         return 0;
     return Guarded<TOruBool>(0, [&]() -> TOruBool {
-        return OruSetStringProperty(*Handle, Id, Value ? Value : "") ? 1 : 0;
+        return OruSetStringProperty(*engine, Id, Value ? Value : "") ? 1 : 0;
     });
 }
 
 ORUPDF_API TOruBool ORUPDF_CALL ORUPDF_SetIProp(TOruEngineHandle* Handle, int32_t Id, int32_t Value)
 {
-    if (!Handle)
+    TOruEngineHandle* const engine = OruFindEngine(Handle);
+    if (!engine)
         return 0;
-    return Guarded<TOruBool>(0, [&]() -> TOruBool { return OruSetIntegerProperty(*Handle, Id, Value) ? 1 : 0; });
+    return Guarded<TOruBool>(0, [&]() -> TOruBool { return OruSetIntegerProperty(*engine, Id, Value) ? 1 : 0; });
 }
 
 ORUPDF_API TOruBool ORUPDF_CALL ORUPDF_InitializePage(TOruEngineHandle* Handle, int32_t, const TOruPageRecord* Page)
 {
-    if (!Handle || !Page)
+    TOruEngineHandle* const engine = OruFindEngine(Handle);
+    if (!engine || !Page)
         return 0;
     return Guarded<TOruBool>(0, [&]() -> TOruBool {
-        TOruEngineHandle& handle = *Handle;
+        TOruEngineHandle& handle = *engine;
         handle.PageWidth = Page->PageWidth;
         handle.PageHeight = Page->PageHeight;
         handle.XRes = Page->XRes;
@@ -121,22 +137,24 @@ ORUPDF_API TOruBool ORUPDF_CALL ORUPDF_InitializePage(TOruEngineHandle* Handle, 
 
 ORUPDF_API int32_t ORUPDF_CALL ORUPDF_XPOS(TOruEngineHandle* Handle, int32_t X)
 {
-    if (!Handle)
+    const TOruEngineHandle* const engine = OruFindEngine(Handle);
+    if (!engine)
         return X;
-    return RoundEven((static_cast<double>(X) - Handle->XOrigin) * static_cast<double>(Handle->XScale));
+    return RoundEven((static_cast<double>(X) - engine->XOrigin) * static_cast<double>(engine->XScale));
 }
 
 ORUPDF_API int32_t ORUPDF_CALL ORUPDF_YPOS(TOruEngineHandle* Handle, int32_t Y)
 {
-    if (!Handle)
+    const TOruEngineHandle* const engine = OruFindEngine(Handle);
+    if (!engine)
         return Y;
-    return RoundEven(static_cast<double>(Y) * static_cast<double>(Handle->YScale));
+    return RoundEven(static_cast<double>(Y) * static_cast<double>(engine->YScale));
 }
 
 ORUPDF_API int32_t ORUPDF_CALL _ORUPDF_ORUTEXEC(TOruEngineHandle* Handle, TOruDrawCommand* Command, const int32_t* Rect,
                                                 const char*, int32_t, int32_t)
 {
-    if (!Handle || !Command || !Rect)
+    if (!OruFindEngine(Handle) || !Command || !Rect)
         return 0;
     // TODO: drawing text runs, images, borders and backgrounds of a host text engine
     // arrives with the content device; the element is left out until then.
@@ -145,9 +163,10 @@ ORUPDF_API int32_t ORUPDF_CALL _ORUPDF_ORUTEXEC(TOruEngineHandle* Handle, TOruDr
 
 ORUPDF_API int32_t ORUPDF_CALL ORUPDF_GetLastError(TOruEngineHandle* Handle, char* Buffer, int32_t Size)
 {
-    if (!Handle)
+    const TOruEngineHandle* const engine = OruFindEngine(Handle);
+    if (!engine)
         return 0;
-    const std::string& message = Handle->LastError;
+    const std::string& message = engine->LastError;
     if (Buffer && Size > 0)
     {
         const size_t count = std::min(message.size(), static_cast<size_t>(Size) - 1);

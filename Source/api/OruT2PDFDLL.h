@@ -7,10 +7,12 @@
 
 #include "Quov200A.h"
 #include "interactive/OruPDFDevEX.h"
+#include "platform/OruHandles.h"
 #include "platform/OruPlatform.h"
 
-// The record behind a host's engine handle. Every field starts at zero.
-struct TOruEngineHandle
+// The record behind a host's engine handle. Every field starts at zero. It lives in the
+// handle table; the host holds its number there.
+struct TOruEngineHandle : TOruHandleObject
 {
     explicit TOruEngineHandle(TOruPlatform& platform) : Platform(platform) {}
 
@@ -31,6 +33,10 @@ struct TOruEngineHandle
     int32_t HostUnit = 0;                       // integer property 10
     std::string LastError;                      // message of the last failed action
 };
+
+// The live engine a host's handle names, or null for a handle that was finalised, never
+// issued, or names another kind of object.
+TOruEngineHandle* OruFindEngine(const TOruEngineHandle* host);
 
 // Runs one action for a handle whose callback has been handed to the device; raises
 // TOruError on failure. The export frame adds the code to the message.

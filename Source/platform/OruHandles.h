@@ -1,4 +1,5 @@
-// Process-wide table of the handles the library issues to hosts (metafiles, bitmaps, canvases, PDF files).
+// Process-wide table of the handles the library issues to hosts (engines, metafiles, bitmaps, canvases,
+// PDF files).
 #pragma once
 
 #include <cstdint>
@@ -6,7 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
-enum TOruHandleKind : uint8_t { hkMetafile, hkBitmap, hkCanvas, hkPdfFile };
+enum TOruHandleKind : uint8_t { hkMetafile, hkBitmap, hkCanvas, hkPdfFile, hkEngine };
 
 /// What a handle stands for; each kind derives its own payload.
 class TOruHandleObject

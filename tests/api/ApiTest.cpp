@@ -9,6 +9,7 @@
 #include "common/OruDebugOutput.h"
 #include "platform/OruClock.h"
 #include "platform/OruIds.h"
+#include "support/OruEmfBuilder.h"
 #include "support/OruTestFiles.h"
 
 namespace
@@ -50,7 +51,8 @@ struct THandle
     TMessages Messages;
     TOruEngineHandle* H = ORUPDF_Initialize(0, 0, 0, 2, &TMessages::Callback, &Messages);
     ~THandle() { ORUPDF_Finalize(H); }
-    TOruPDFDeviceEX& Device() { return *H->Device; }
+    TOruEngineHandle& Engine() { return *OruFindEngine(H); }
+    TOruPDFDeviceEX& Device() { return *Engine().Device; }
     std::string LastError()
     {
         char buffer[256];
@@ -87,20 +89,47 @@ TEST(Api, HandlesAndNeutralResults)
         EXPECT_NE(h, nullptr);
         ORUPDF_Finalize(h);
     }
-    ORUPDF_Finalize(nullptr);
-    EXPECT_EQ(ORUPDF_Action(nullptr, ORUPDF_VERSION, 0, nullptr), -1);
-    EXPECT_EQ(ORUPDF_SetSProp(nullptr, 1, "x"), 0);
-    EXPECT_EQ(ORUPDF_SetIProp(nullptr, 1, 1), 0);
-    TOruPageRecord page{};
-    EXPECT_EQ(ORUPDF_InitializePage(nullptr, 0, &page), 0);
-    EXPECT_EQ(ORUPDF_XPOS(nullptr, 1234), 1234);
-    EXPECT_EQ(ORUPDF_YPOS(nullptr, -77), -77);
-    EXPECT_EQ(_ORUPDF_ORUTEXEC(nullptr, nullptr, nullptr, nullptr, 0, 0), 0);
     EXPECT_EQ(ORUPDF_ProcessPDF(nullptr, nullptr, 0, 0, 0), 0);
     EXPECT_EQ(ORUPDF_SaveCanvasPNG(0, "x.png"), 0);
     EXPECT_EQ(ORUPDF_GetCanvasPixels(0, nullptr, 0), 0);
     EXPECT_EQ(ORUPDF_DeleteCanvas(0), 0);
-    EXPECT_EQ(ORUPDF_GetLastError(nullptr, nullptr, 0), 0);
+
+    // Handles that name no live engine get the neutral result of every export, and
+    // finalising them again does nothing.
+    TOruEngineHandle* finalised = ORUPDF_Initialize(0, 0, 0, 2, nullptr, nullptr);
+    ASSERT_EQ(ORUPDF_Action(finalised, ORUPDF_BEGINDOC, 0, const_cast<char*>("")), 0);
+    ORUPDF_Finalize(finalised);
+    const std::string emf = TOruEmfBuilder().Header({0, 0, 10, 10}).Eof().Bytes();
+    const uint32_t metafile =
+        ORUPDF_SetEnhMetaFileBits(static_cast<uint32_t>(emf.size()), reinterpret_cast<const uint8_t*>(emf.data()));
+    int notAnEngine = 0;
+    const struct
+    {
+        const char* name;
+        TOruEngineHandle* handle;
+    } kStale[] = {
+        {"null", nullptr},
+        {"finalised", finalised},
+        {"a metafile handle", reinterpret_cast<TOruEngineHandle*>(static_cast<uintptr_t>(metafile))},
+        {"an address", reinterpret_cast<TOruEngineHandle*>(&notAnEngine)},
+    };
+    for (const auto& c : kStale)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ORUPDF_Action(c.handle, ORUPDF_VERSION, 0, nullptr), -1);
+        EXPECT_EQ(ORUPDF_Action(c.handle, ORUPDF_ENDDOC, 0, nullptr), -1);
+        EXPECT_EQ(ORUPDF_SetSProp(c.handle, 1, "x"), 0);
+        EXPECT_EQ(ORUPDF_SetIProp(c.handle, 1, 1), 0);
+        TOruPageRecord page{};
+        EXPECT_EQ(ORUPDF_InitializePage(c.handle, 0, &page), 0);
+        EXPECT_EQ(ORUPDF_XPOS(c.handle, 1234), 1234);
+        EXPECT_EQ(ORUPDF_YPOS(c.handle, -77), -77);
+        EXPECT_EQ(_ORUPDF_ORUTEXEC(c.handle, nullptr, nullptr, nullptr, 0, 0), 0);
+        char buffer[8] = "x";
+        EXPECT_EQ(ORUPDF_GetLastError(c.handle, buffer, sizeof buffer), 0);
+        ORUPDF_Finalize(c.handle);
+    }
+    EXPECT_EQ(ORUPDF_DeleteEnhMetaFile(metafile), 1);   // finalising its number as an engine left it alone
 
     THandle h;
     EXPECT_EQ(ORUPDF_Action(h.H, 4532, 0, nullptr), -1);
@@ -234,7 +263,7 @@ TEST(Api, FinalizeWithAnOpenDocumentWritesNoTrailer)
     TOruEngineHandle* h = ORUPDF_Initialize(0, 0, 0, 2, nullptr, nullptr);
     ASSERT_EQ(ORUPDF_Action(h, ORUPDF_BEGINDOC, 0, const_cast<char*>(path.c_str())), 0);
     ASSERT_EQ(ORUPDF_Action(h, ORUPDF_STARTPAGE, 0, nullptr), 0);
-    h->Device->CheckOutput();                          // a content stream in progress
+    OruFindEngine(h)->Device->CheckOutput();           // a content stream in progress
     ORUPDF_Finalize(h);
     const std::string bytes = ReadFileBytes(path);
     EXPECT_EQ(bytes.substr(0, 8), "%PDF-1.4");
@@ -352,7 +381,7 @@ TEST(Api, IntegerProperties)
     set(24, 0x100);
     EXPECT_EQ(d.FSettings.MergeMode, 0x10005);                 // whole values
     EXPECT_EQ(d.FSettings.ReadOnly, 0x10000);
-    EXPECT_EQ(h.H->HostUnit, 1440);
+    EXPECT_EQ(h.Engine().HostUnit, 1440);
     EXPECT_EQ(d.FBookmarkCharset, 0x100);
     set(26, 0x12345);
     EXPECT_EQ(d.FSettings.DrawOptions, 0x2345);
@@ -394,7 +423,7 @@ TEST(Api, PageGeometryAndCoordinates)
     EXPECT_EQ(ORUPDF_YPOS(h.H, 25), 3);               // 3.0
     EXPECT_EQ(ORUPDF_YPOS(h.H, 1225), 147);           // 147.0
     EXPECT_EQ(h.Device().FXRes, 600);
-    EXPECT_FLOAT_EQ(h.H->FontScale, 600.0f / 72.0f);
+    EXPECT_FLOAT_EQ(h.Engine().FontScale, 600.0f / 72.0f);
 
     // Halves go to the even neighbour: 144 dpi gives half points.
     h.InitializePage(0, 0, 144, 0);
@@ -405,7 +434,7 @@ TEST(Api, PageGeometryAndCoordinates)
 
     h.InitializePage(0, 0, 72, 0);
     EXPECT_EQ(ORUPDF_YPOS(h.H, 12345), 12345);
-    EXPECT_EQ(h.H->FontScale, 0.0f);
+    EXPECT_EQ(h.Engine().FontScale, 0.0f);
 
     TOruPageRecord page{};
     page.XRes = 72;
