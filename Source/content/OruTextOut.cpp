@@ -840,8 +840,8 @@ void TOruGenericPSDevice::ShowGlyphRuns(TOruTextRun& t, const TOruMatrix& m, int
         }
         SelectCompositeFont(run.FontNumber, showSize);
         const int32_t x = RoundEven(static_cast<double>(runX / aspect));
-        FBuffer->WriteCoord(x - FTextX);
-        FBuffer->WriteCoord(y - FTextY);
+        FBuffer->WriteCoord(static_cast<int64_t>(x) - FTextX);
+        FBuffer->WriteCoord(static_cast<int64_t>(y) - FTextY);
         FBuffer->WriteText("Td");
         FTextX = x;
         FTextY = y;
