@@ -104,6 +104,7 @@ void TOruPDFDeviceEX::ExecuteDataCommand(const TOruRect& rect, int32_t code, con
         FImageName = "TavlioJIF_" + IntToStr(rect.Left);
         AddImageData(0, data.Data(), static_cast<int32_t>(std::min<size_t>(data.Size(), INT32_MAX)), rect.Top,
                      rect.Right, rect.Bottom);
+        FImageName.clear();     // a refused image leaves no name behind for the next one
         handled = true;
         break;
     case 3005:

@@ -135,6 +135,7 @@ TEST(CommentCommands, ImagesByNameOnlyWhenTheyExistAndDataWithinThePayload)
         .Command(2001, {100, 100, 200, 200}, "TavlioJIF_7")
         .Command(2001, {100, 300, 200, 400}, "X Do Q 0 0 m /TavlioJIF_7")
         .Command(2001, {100, 300, 200, 400}, "Unknown")
+        .Command(3001, {9, 10, 0, 2}, std::string(4, '\0'))             // no width: refused, and its name dropped
         .Command(3005, {300, 100, 400, 200}, header(4, std::string(4, '\0')))
         .Command(3005, {300, 300, 400, 400}, header(5000, std::string(4, '\0')));
     const std::string path = Play(t, b);
@@ -144,6 +145,7 @@ TEST(CommentCommands, ImagesByNameOnlyWhenTheyExistAndDataWithinThePayload)
         ++placed;
     EXPECT_EQ(placed, 2u) << "the named image and the image with a sound header";
     EXPECT_EQ(plain.find("X Do"), std::string::npos);
+    EXPECT_EQ(plain.find("TavlioJIF_9"), std::string::npos);
     // The stored rectangle goes into the drawing as it stands, unmapped: (100, 100) to
     // (200, 200) of the metafile's units, three quarters of a point each.
     const TOruPixmap page = RenderPage(path, 1, 72, true);
