@@ -19,13 +19,14 @@ namespace
 // Longest UTF-16 title read from a host pointer, in code units.
 constexpr size_t kMaxHostTitle = 65536;
 
+// Page rotation from the orientation flags; only multiples of 90 are written.
 int32_t Rotation(int32_t flags)
 {
     if ((flags & 3) == 3)
         return 270;
     if ((flags & 1) != 0)
         return 90;
-    return flags;
+    return (flags & 2) != 0 || flags == 180 ? 180 : 0;
 }
 
 std::string HostText(const void* params)

@@ -51,7 +51,9 @@ bool ImageFromDib24(const TOruDib24& dib, const std::string& name, int32_t jpegQ
     out = TOruImageData();
     out.Width = dib.Header.Width;
     out.Height = static_cast<int32_t>(DibRows(dib.Header));
-    if (jpegQuality > 0 && out.Width > 0 && out.Height > 0)
+    // JPEG holds at most 65,500 pixels a side; wider or taller images are compressed with Flate.
+    constexpr int32_t kMaxJpegSide = 65500;
+    if (jpegQuality > 0 && out.Width > 0 && out.Height > 0 && out.Width <= kMaxJpegSide && out.Height <= kMaxJpegSide)
     {
         out.Dict = "\n/Type/XObject/Subtype/Image\n/Name/" + name + "\n" + SizeText(out.Width, out.Height) +
                    "/BitsPerComponent " + "8" + "\n" + "/ColorSpace/" + "DeviceRGB" + "\n";

@@ -217,18 +217,23 @@ void TOruPDFDevice::StartPage(int32_t width, int32_t height, int32_t xRes, int32
         EndPage();
         OruAssert(false, "Last Page has not been closed!");
     }
-    FPageOpen = true;
-    FCurrentPage = std::make_unique<TOruPDFPage>(this);
-    FCurrentPage->FRotation = rotation;
-
     if (xRes == 0)
         xRes = FXRes;
     if (yRes == 0)
         yRes = FYRes;
-    if (width != 0)
-        FPageWidth = MulDiv(width, 72, xRes);
-    if (height != 0)
-        FPageHeight = MulDiv(height, 72, yRes);
+    // A size that is not positive (a negative resolution, a host size beyond what 32 bits of
+    // points hold) would give a media box readers refuse: the page is not started.
+    if (xRes < 0 || yRes < 0)
+        throw TOruError("Invalid page resolution");
+    const int32_t pageWidth = width != 0 ? MulDiv(width, 72, xRes) : FPageWidth;
+    const int32_t pageHeight = height != 0 ? MulDiv(height, 72, yRes) : FPageHeight;
+    if (pageWidth <= 0 || pageHeight <= 0)
+        throw TOruError("Invalid page size");
+    FPageOpen = true;
+    FCurrentPage = std::make_unique<TOruPDFPage>(this);
+    FCurrentPage->FRotation = rotation;
+    FPageWidth = pageWidth;
+    FPageHeight = pageHeight;
     FXRes = xRes;
     FYRes = yRes;
     FDCStack.FPageLeft = 0;
@@ -300,8 +305,16 @@ void TOruPDFDevice::EndDoc()
     for (auto& page : FPendingPages)
         FCatalog->AddPage(std::move(page));
     FPendingPages.clear();
-    if (FSettings.ReadOnly == 0)
-        WriteTrailer();
+    if (FSettings.ReadOnly != 0)
+        return;
+    // Readers refuse a document without pages, so one empty page of the current size is added.
+    if (FCatalog->FPages->FKids.empty())
+    {
+        HostMessage(11, "The document has no page: an empty page was added");
+        StartPage(0, 0, 0, 0, 0);
+        EndPage();
+    }
+    WriteTrailer();
 }
 
 void TOruPDFDevice::WriteTrailer()

@@ -1,6 +1,10 @@
 // Document information: the host's texts and the information dictionary written from them.
 #include "pdf/OruPdfInfo.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "common/OruPdfText.h"
 #include "common/OruText.h"
 #include "pdf/OruPdfDevice.h"
@@ -36,10 +40,11 @@ std::string TOruPDFInfo::GetAsString()
     TOruDeviceInfoBlock& info = Device->FInfoBlock;
     info.Creator = "Quov by Korvane GmbH";
     const auto value = [this](const std::string& text) { return EscapePDFStringValue(EncryptText(text)); };
-    std::string body = "/Producer(" + value(info.Producer) + ")\n/Author(" + value(info.Author) + ")\n/Title(" +
-                       value(info.Title) + ")\n/Subject(" + value(info.Subject) + ")\n/Keywords(" +
-                       value(info.Keywords) + ")\n/CreationDate(" + value(info.Date) + ")\n/ModDate(" +
-                       value(info.ModDate) + ")\n/Creator(" + value(info.Creator) + ")";
+    // Each key once: a further entry with the name of an earlier one replaces its value.
+    std::vector<std::pair<std::string, std::string>> entries = {
+        {"Producer", info.Producer}, {"Author", info.Author},         {"Title", info.Title},
+        {"Subject", info.Subject},   {"Keywords", info.Keywords},     {"CreationDate", info.Date},
+        {"ModDate", info.ModDate},   {"Creator", info.Creator}};
 
     // Further entries: one per line, a line ending at CR, LF or CR LF.
     const std::string& other = info.OtherInfoTexts;
@@ -60,7 +65,15 @@ std::string TOruPDFInfo::GetAsString()
         const std::string lower = LowerAscii(key);
         if (key.empty() || lower == "creator" || lower == "producer")
             continue;
-        body += "\n/" + InfoKeyName(key) + "(" + value(line.substr(eq + 1)) + ")";
+        const std::string name = InfoKeyName(key);
+        const auto same = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == name; });
+        if (same != entries.end())
+            same->second = line.substr(eq + 1);
+        else
+            entries.emplace_back(name, line.substr(eq + 1));
     }
+    std::string body;
+    for (const auto& [name, text] : entries)
+        body += (body.empty() ? "/" : "\n/") + name + "(" + value(text) + ")";
     return body;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -485,4 +486,113 @@ TEST(Api, LinuxClockAndDocumentIds)
         EXPECT_EQ(bytes.substr(at + 39, 32), id);
     }
     EXPECT_NE(ids[0], ids[1]);
+}
+
+TEST(Api, OutputsReadersWouldRefuseAreMendedOrRefused)
+{
+    {
+        SCOPED_TRACE("a document without pages gets one empty page");
+        THandle h;
+        ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_BEGINDOC, 0, const_cast<char*>("")), 0);
+        ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_ENDDOC, 0, nullptr), 0);
+        const std::string path = CheckedFile(h.Output(), "api-no-page.pdf");
+        EXPECT_NE(RunCommand("pdfinfo '" + path + "'").Output.find("Pages:           1"), std::string::npos);
+        ASSERT_EQ(h.Messages.Items.size(), 1u);
+        EXPECT_EQ(h.Messages.Items[0].first, 11);
+    }
+    const struct
+    {
+        int32_t flags;
+        const char* rotate;             // the page's /Rotate entry, empty for none
+    } kRotations[] = {{2, "/Rotate 180"}, {4, ""}, {6, "/Rotate 180"}, {180, "/Rotate 180"}, {3, "/Rotate 270"}};
+    for (const auto& c : kRotations)
+    {
+        SCOPED_TRACE("orientation flags " + std::to_string(c.flags));
+        THandle h;
+        h.InitializePage(612, 792, 72, c.flags);
+        ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_BEGINDOC, 0, const_cast<char*>("")), 0);
+        ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_STARTPAGE, 0, nullptr), 0);
+        ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_ENDDOC, 0, nullptr), 0);
+        const std::string bytes = h.Output();
+        CheckedFile(bytes, "api-rotate.pdf");
+        const size_t at = bytes.find("/Rotate");
+        EXPECT_EQ(at == std::string::npos ? std::string() : bytes.substr(at, std::strlen(c.rotate)), c.rotate);
+    }
+    const struct
+    {
+        const char* name;
+        int32_t size, res;
+        const char* error;
+    } kSizes[] = {
+        {"INT32_MAX units at 1 dpi", INT32_MAX, 1, "Invalid page size (4535)"},
+        {"a negative size", -600, 72, "Invalid page size (4535)"},
+        {"a negative resolution", 600, -72, "Invalid page resolution (4535)"},
+    };
+    for (const auto& c : kSizes)
+    {
+        SCOPED_TRACE(c.name);
+        THandle h;
+        h.InitializePage(c.size, c.size, c.res, 0);
+        ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_BEGINDOC, 0, const_cast<char*>("")), 0);
+        EXPECT_EQ(ORUPDF_Action(h.H, ORUPDF_STARTPAGE, 0, nullptr), ORUPDF_ACTION_ERROR);
+        EXPECT_EQ(h.LastError(), c.error);
+        ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_ENDDOC, 0, nullptr), 0);
+        const std::string bytes = h.Output();
+        CheckedFile(bytes, "api-bad-size.pdf");
+        EXPECT_EQ(bytes.find("MediaBox [0 0 -"), std::string::npos);
+    }
+}
+
+TEST(Api, FurtherInformationEntriesReplaceTheFixedOnes)
+{
+    THandle h;
+    ORUPDF_SetSProp(h.H, 5, "Fixed title");
+    ORUPDF_SetSProp(h.H, 16, "Title=From the list\nDepartment=Research\nDepartment=Sales");
+    ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_BEGINDOC, 0, const_cast<char*>("")), 0);
+    ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_ENDDOC, 0, nullptr), 0);
+    const std::string bytes = h.Output();
+    const std::string path = CheckedFile(bytes, "api-info-keys.pdf");
+    const std::string info = RunCommand("pdfinfo '" + path + "'").Output;
+    EXPECT_NE(info.find("Title:           From the list"), std::string::npos) << info;
+    const auto count = [&](const std::string& key) {
+        size_t n = 0;
+        for (size_t at = bytes.find(key); at != std::string::npos; at = bytes.find(key, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("/Title("), 1u);
+    EXPECT_EQ(count("/Department("), 1u);
+    EXPECT_NE(bytes.find("/Department(Sales)"), std::string::npos);
+}
+
+TEST(Api, ImagesTooWideForJpegAreCompressedWithFlate)
+{
+    for (const int32_t width : {65500, 65501})
+    {
+        SCOPED_TRACE(width);
+        THandle h;
+        ORUPDF_SetIProp(h.H, 12, 3);                        // JPEG for true-colour images
+        ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_BEGINDOC, 0, const_cast<char*>("")), 0);
+        ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_STARTPAGE, 0, nullptr), 0);
+        std::string info(40, '\0');
+        const auto put32 = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                info[at + i] = static_cast<char>(v >> (8 * i));
+        };
+        put32(0, 40);
+        put32(4, static_cast<uint32_t>(width));
+        put32(8, 1);
+        put32(12, 1 | (24 << 16));                          // planes, bits
+        const std::string bits(static_cast<size_t>(width) * 3 + 4, '\x80');
+        TOruActionParams p{};
+        p.X = 500;
+        p.Y = 10;
+        p.BitmapInfo = info.data();
+        p.Bits = bits.data();
+        ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_EXBITMAP, 0, &p), 0);
+        ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_ENDDOC, 0, nullptr), 0);
+        const std::string path = CheckedFile(h.Output(), "api-wide-image.pdf");
+        const std::string list = RunCommand("pdfimages -list '" + path + "'").Output;
+        EXPECT_NE(list.find(width > 65500 ? " image " : " jpeg "), std::string::npos) << list;
+    }
 }
