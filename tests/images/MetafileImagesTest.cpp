@@ -140,7 +140,7 @@ TEST(MetafileImages, TrueColourBitmapsOfEachBlitRecordKeepTheirPixels)
     EXPECT_TRUE(doc.Messages.empty());
 }
 
-TEST(MetafileImages, JpegBitmapsDecodeAndACompressorFailureGoesToTheDebuggingOutput)
+TEST(MetafileImages, JpegBitmapsDecodeAndRowsTooWideForJpegFallBackToFlate)
 {
     TPlayedDoc doc;
     doc.Device->FSettings.JpegCompression = true;
@@ -155,13 +155,13 @@ TEST(MetafileImages, JpegBitmapsDecodeAndACompressorFailureGoesToTheDebuggingOut
     EXPECT_NEAR(static_cast<uint8_t>(pixel[0]), 160, 16);
     EXPECT_NEAR(static_cast<uint8_t>(pixel[2]), 100, 16);
 
-    // libjpeg refuses rows wider than 65500 pixels.
+    // JPEG holds at most 65500 pixels a row: wider rows are compressed with Flate.
     TPlayedDoc wide;
     wide.Device->FSettings.JpegCompression = true;
     const TDib line = Gradient24(70000, 1);
     wide.Play(Picture().StretchDIBits(0, 0, 400, 10, 0, 0, 70000, 1, line.Info, line.Bits).Eof().Bytes());
-    EXPECT_EQ(wide.Device->FDebugOutput, "Quov: Problem when compressing JPEG Data");
-    wide.Finish("jpegfail.pdf");
+    EXPECT_EQ(wide.Device->FDebugOutput, "");
+    EXPECT_EQ(ImageList(wide.Finish("jpegwide.pdf")), (std::vector<std::string>{"image 70000 1 rgb 3 8 image"}));
 }
 
 TEST(MetafileImages, MaskBlitPairShowsTheShapeNotABlackBox)

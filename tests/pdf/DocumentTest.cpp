@@ -38,14 +38,12 @@ TEST(Document, EmptyDocumentIsCompleteAndPointsAtItsXref)
     EXPECT_NE(bytes.find("/Info 1 0 R"), std::string::npos);
     EXPECT_EQ(bytes.find("undef"), std::string::npos);
 
-    // No pages: a count of 0 and no /Kids.
-    const std::string pages = ObjectText(bytes, 3);
-    EXPECT_NE(pages.find("/Type/Pages\r\n/Count 0\r\n/MediaBox [0 0 576 800]"), std::string::npos) << pages;
-    EXPECT_EQ(pages.find("/Kids"), std::string::npos);
-    // The resource dictionary without fonts or images.
-    EXPECT_EQ(ObjectText(bytes, 2), "2 0 obj \r<<\r\n/ProcSet [/PDF/Text/ImageC]\r\n>> \r");
-    EXPECT_NE(ObjectText(bytes, 4).find("/Type/Catalog\r\n/Pages 3 0 R\r\n/PageMode/UseNone\r\n"), std::string::npos);
-    CheckedFile(t, "empty.pdf");     // poppler refuses documents without pages, qpdf reads them
+    // Readers refuse a document without pages: end document adds one empty page.
+    EXPECT_NE(bytes.find("/Count 1\r\n"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("/ProcSet [/PDF/Text/ImageC]\r\n>> \r"), std::string::npos);
+    EXPECT_NE(bytes.find("/PageMode/UseNone\r\n"), std::string::npos);
+    const std::string path = CheckedFile(t, "empty.pdf");
+    EXPECT_NE(RunCommand("pdfinfo '" + path + "'").Output.find("Pages:           1"), std::string::npos);
 }
 
 TEST(Document, HeaderVersionOfThePlainDevice)
@@ -270,7 +268,8 @@ TEST(Document, CatalogPageModeAndOpenAction)
         {3, 1, true, "/PageMode/FullScreen\r\n/OpenAction <</Type/Action/S/GoTo/D[1 0 R/Fit]>>\r\n", nullptr},
         {2, 3, true, "/PageMode/UseThumbs\r\n/OpenAction <</Type/Action/S/GoTo/D[1 0 R/FitH]>>\r\n", nullptr},
         {9, 4, true, "/Pages 2 0 R\r\n>> ", "/OpenAction"},
-        {0, 1, false, "/PageMode/UseNone\r\n>> ", "/OpenAction"},
+        // Without pages of its own the document gets an empty one, which the action opens.
+        {0, 1, false, "/PageMode/UseNone\r\n/OpenAction <</Type/Action/S/GoTo/D[", nullptr},
     };
     for (const auto& c : kCases)
     {
