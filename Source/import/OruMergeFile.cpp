@@ -55,6 +55,34 @@ std::string EncryptionModel(const std::string& dictionary, const std::string& id
            start + "\n%%EOF\n";
 }
 
+// A rotated page is shown turned clockwise; its form turns the same way through its
+// matrix, which maps the box onto (0, 0) to the shown width and height.
+void TurnLikeThePage(TOruPDFForm& form, const TOruPdfBox& box, int32_t rotation)
+{
+    double m[6];
+    switch (rotation)
+    {
+    case 90: m[0] = 0, m[1] = -1, m[2] = 1, m[3] = 0, m[4] = -box.Bottom, m[5] = box.Right; break;
+    case 180: m[0] = -1, m[1] = 0, m[2] = 0, m[3] = -1, m[4] = box.Right, m[5] = box.Top; break;
+    case 270: m[0] = 0, m[1] = 1, m[2] = -1, m[3] = 0, m[4] = box.Top, m[5] = -box.Left; break;
+    default: return;
+    }
+    std::string matrix = "/Matrix [";
+    for (int i = 0; i < 6; ++i)
+        matrix += (i ? " " : "") + FormMatrixNumber(m[i]);
+    const size_t at = form.FExtraEntries.find("/Matrix [");
+    const size_t end = form.FExtraEntries.find(']', at);
+    OruAssert(at != std::string::npos && end != std::string::npos, "Form has no matrix");
+    form.FExtraEntries.replace(at, end + 1 - at, matrix + "]");
+    // Placement works on the shown area, which the matrix has moved to the origin.
+    form.FLeft = 0;
+    form.FBottom = 0;
+    form.FWidth = rotation == 180 ? box.Width() : box.Height();
+    form.FHeight = rotation == 180 ? box.Height() : box.Width();
+    form.FScaleX = 1;
+    form.FScaleY = 1;
+}
+
 // Page boxes in real numbers, as forms write them.
 std::string BoxText(const TOruPdfBox& box)
 {
@@ -280,6 +308,7 @@ void TOruMergeFile::ImportPageAsForm(int32_t index, const std::string& name)
     form.FBottom = box.Bottom;
     form.FWidth = box.Width();
     form.FHeight = box.Height();
+    TurnLikeThePage(form, box, FSource->Rotation(index));
     form.FData = std::move(content);
     // Written at once, so that only the page being imported is held in memory.
     form.FForceCompress = true;

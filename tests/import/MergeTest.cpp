@@ -535,3 +535,44 @@ TEST(Merge, AnEngineReportWithImagesAndEmbeddedFontsImportsWhole)
     EXPECT_EQ(copied.Samples, chart.Samples);
     EXPECT_LT(Difference(RenderPage(out, 1, 72, false), RenderPage(original, 1, 72, false)), 0.002);
 }
+
+TEST(Merge, RotatedPagesImportTurnedAsReadersShowThem)
+{
+    const struct
+    {
+        const char* rotate;
+        const char* box;
+        int width, height;          // as shown
+    } kCases[] = {
+        {"90", "0 0 612 792", 792, 612},
+        {"180", "0 0 612 792", 612, 792},
+        {"270", "0 0 612 792", 792, 612},
+        {"90", "10 20 622 812", 792, 612},
+        {"-90", "0 0 400 300", 300, 400},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(std::string(c.rotate) + " [" + c.box + "]");
+        TOruTestPdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>")
+            .Object(2, std::string("<< /Type /Pages /Kids [3 0 R] /Count 1 /Rotate ") + c.rotate + " >>")
+            .Object(3, std::string("<< /Type /Page /Parent 2 0 R /MediaBox [") + c.box +
+                           "] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>")
+            .Stream(4, "", "0 0 1 rg 40 40 120 60 re f BT /F1 24 Tf 60 200 Td (Turned) Tj ET")
+            .Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+            .Trailer("/Root 1 0 R");
+        const std::string original = TestTempPath("rotated.pdf");
+        WriteFileBytes(original, pdf.Bytes());
+        THost host;
+        TJob job;
+        job.Mode = 2;
+        job.MergeFile = original;
+        job.NewTexts = {""};
+        job.Underlay = true;
+        job.Width = c.width;
+        job.Height = c.height;
+        const std::string out = RunJob(job, host, "rotated-imported.pdf");
+        ExpectCheckPasses(out);
+        EXPECT_LT(Difference(RenderPage(out, 1, 36, true), RenderPage(original, 1, 36, true)), 0.002);
+    }
+}
