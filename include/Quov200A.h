@@ -291,7 +291,8 @@ ORUPDF_API int32_t ORUPDF_CALL ORUPDF_Action(TOruEngineHandle* Handle, int32_t C
  *  otherwise first rewritten into such a file (encrypted with the output's key when the
  *  output is encrypted); the new document is an update section appended to it. Mode 1
  *  makes its pages the first pages of the document, mode 4 its page tree the first kid,
- *  mode 5 keeps them out of the page tree. Modes 2 and 3 make page N a form "inpageN"
+ *  mode 5 keeps them out of the page tree; modes 1 and 4 keep its outline (unless the
+ *  document makes one), names, page labels, metadata and language. Modes 2 and 3 make page N a form "inpageN"
  *  (action 4547 places it); read-only mode (integer property 9) hands each page to the
  *  callback (kind 3) instead. A page that cannot be read is left out with message 6
  *  "Problem in importfile NAME page N: ..."; a file that cannot be read gives message 6

@@ -190,6 +190,16 @@ void TOruMergeFile::PreparePageTree(int32_t treeNumber)
     const int32_t mode = FDevice.FSettings.MergeMode;
     try
     {
+        // With its pages the document keeps what its catalog says about them and about the
+        // whole; the new catalog is the object after the new page tree.
+        const TOruPdfObject catalog = FSource->Trailer().Get("/Root");
+        for (const char* key : {"/Outlines", "/Names", "/Dests", "/PageLabels", "/PageLayout", "/ViewerPreferences",
+                                "/Metadata", "/Lang", "/MarkInfo", "/StructTreeRoot"})
+        {
+            const TOruPdfObject value = catalog.Get(key);
+            if ((mode == 1 || mode == 4) && !value.IsNull())
+                FCatalogEntries.emplace_back(key, FCopier->EntryText(value, treeNumber + 1));
+        }
         if (mode == 1)
         {
             // Each page joins the new tree: it names its new parent and carries what it
@@ -245,6 +255,8 @@ void TOruMergeFile::CommitContinued(int64_t lastSection, int32_t size)
     FDevice.FXRef[0] = "0000000000 65535 f";
     FDevice.FContinuedSection = lastSection;
     OruAssert(FDevice.FCatalog->FPages->GetObjectNumber() == size, "Page tree is not the first new object");
+    OruAssert(FDevice.FCatalog->GetObjectNumber() == size + 1, "Catalog is not the second new object");
+    FDevice.FCatalog->FContinuedEntries = std::move(FCatalogEntries);
     for (const auto& [number, text] : FReplaced)
         FCopier->WriteObjectText(number, text);
 

@@ -49,5 +49,6 @@ private:
     // is written, and the page tree kids that stand for its pages.
     std::vector<std::pair<int32_t, std::string>> FReplaced;
     std::vector<std::pair<int32_t, int32_t>> FKidPages;     // object number, height in points
+    std::vector<std::pair<std::string, std::string>> FCatalogEntries;
     int32_t FRootPagesNumber = 0;
 };

@@ -138,6 +138,9 @@ void TOruPDFCatalog::WriteObject()
     if (hasOutline)
         device.WriteLine("/Outlines " + FOutline->GetReference());
     WriteExtraEntries();
+    for (const auto& [key, value] : FContinuedEntries)
+        if (key != "/Outlines" || !hasOutline)
+            device.WriteLine(key + " " + value);
     static const char* const kPageModes[] = {"/PageMode/UseNone", "/PageMode/UseOutlines", "/PageMode/UseThumbs",
                                              "/PageMode/FullScreen"};
     if (device.FSettings.PageMode < 4)

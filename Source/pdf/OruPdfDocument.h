@@ -73,6 +73,9 @@ public:
 
     std::unique_ptr<TOruPDFPages> FPages;
     std::unique_ptr<TOruPDFOutline> FOutline;
+    // Entries of a continued file's catalog that this document keeps ("/Key", value text):
+    // its outline (unless the document makes its own), names, labels, metadata.
+    std::vector<std::pair<std::string, std::string>> FContinuedEntries;
 
 protected:
     const char* ClassName() const override { return "TOruPDFCatalog"; }

@@ -576,3 +576,38 @@ TEST(Merge, RotatedPagesImportTurnedAsReadersShowThem)
         EXPECT_LT(Difference(RenderPage(out, 1, 36, true), RenderPage(original, 1, 36, true)), 0.002);
     }
 }
+
+TEST(Merge, ContinuedFilesKeepTheirOutlineLabelsAndLanguage)
+{
+    TOruTestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 6 0 R /PageLabels << /Nums [0 << /S /r >>] >> "
+                  "/Lang (de-CH) >>")
+        .Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 612 792] >>")
+        .Object(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>")
+        .Stream(4, "", "BT /F1 12 Tf 72 700 Td (Original) Tj ET")
+        .Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+        .Object(6, "<< /Type /Outlines /First 7 0 R /Last 7 0 R /Count 1 >>")
+        .Object(7, "<< /Title (Chapter one) /Parent 6 0 R /Dest [3 0 R /Fit] >>")
+        .Trailer("/Root 1 0 R");
+    const std::string file = TestTempPath("outlined.pdf");
+    WriteFileBytes(file, pdf.Bytes());
+    for (const bool encrypt : {false, true})
+    {
+        SCOPED_TRACE(encrypt ? "encrypted output" : "plain output");
+        THost host;
+        TJob job;
+        job.MergeFile = file;
+        job.Encrypt = encrypt;
+        const std::string out = RunJob(job, host, "outlined-continued.pdf");
+        const std::string password = encrypt ? "u" : "";
+        ExpectCheckPasses(out, password);
+        const std::string pw = encrypt ? "--password=u " : "";
+        const std::string outline = Qpdf(pw + "--json --json-key=outlines " + ShellQuoted(out));
+        EXPECT_NE(outline.find("Chapter one"), std::string::npos) << outline;
+        EXPECT_NE(outline.find("\"destpageposfrom1\": 1"), std::string::npos) << outline;
+        const std::string labels = Qpdf(pw + "--json --json-key=pagelabels " + ShellQuoted(out));
+        EXPECT_NE(labels.find("\"/S\": \"/r\""), std::string::npos) << labels;
+        const std::string root = Qpdf(pw + "--json --json-key=qpdf " + ShellQuoted(out));
+        EXPECT_NE(root.find("de-CH"), std::string::npos);
+    }
+}
