@@ -16,7 +16,9 @@ void TOruPDFStream::BeginData()
     FData.reserve(4096);
     if (FKind == 'T')
     {
-        // TODO: mark the device-context state as changed once the state stack offers it.
+        // New page or form content starts without the matrix and text rotation written so far.
+        if (Device)
+            Device->FDCStack.MarkDirty();
         FFilters.clear();
     }
 }

@@ -203,6 +203,25 @@ TEST(Filters, StreamObjectBytes)
     device.EndDoc();
 }
 
+TEST(Filters, ContentStreamsMarkTheDrawingStateChanged)
+{
+    TPdfTestDevice t;
+    TOruPDFDevice& device = *t.Device;
+    device.FInfoBlock.DontSaveInfo = true;
+    device.BeginDoc(576, 800, 72, 0);
+    for (const char kind : {'T', 'X'})
+    {
+        SCOPED_TRACE(kind);
+        device.FDCStack.GetTextRotation();          // computes and caches the matrix and rotation
+        ASSERT_EQ(device.DC().FMatrixDirty, 0);
+        ASSERT_EQ(device.DC().FRotationDirty, 0);
+        TOruPDFStream stream(&device, kind);
+        stream.BeginData();
+        EXPECT_EQ(device.DC().FMatrixDirty, kind == 'T' ? 1 : 0);
+        EXPECT_EQ(device.DC().FRotationDirty, kind == 'T' ? 1 : 0);
+    }
+}
+
 TEST(Filters, DecodeImportedData)
 {
     TPdfTestDevice t;
