@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/PdfTestDevice.h"
+#include "support/OruPdfTestDevice.h"
 #include "platform/OruMetafileHandle.h"
 #include "support/OruEmfBuilder.h"
 #include "support/OruPdfWords.h"

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "support/OruTestDevice.h"
+#include "support/OruTestText.h"
 
 namespace
 {
@@ -19,13 +20,6 @@ std::string Draw(const std::function<void(TOruTestDevice&)>& draw)
     return d.Content();
 }
 
-size_t Count(const std::string& text, const std::string& token)
-{
-    size_t n = 0;
-    for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + token.size()))
-        ++n;
-    return n;
-}
 }
 
 TEST(Shapes, LinesOutsideAPathAreStrokedSegmentBySegment)
@@ -84,7 +78,7 @@ TEST(Shapes, EllipseIsFourQuartersFromTheRightmostPoint)
     const std::string c = Draw([](TOruTestDevice& d) { d.Ellipse(0, 0, 101, 51, true); });
     // Radii 50 and 25 around (50.5, 25.5); each point carries the 0.001 offset.
     EXPECT_EQ(c.substr(0, 50), "q  0 g  0 G 0.500 w 0 J 100.501 -25.499 m 100.501 ");
-    EXPECT_EQ(Count(c, " c "), 4u);
+    EXPECT_EQ(CountOf(c, " c "), 4u);
     EXPECT_NE(c.find("50.501 -0.499 c "), std::string::npos);       // top point after the first quarter
     EXPECT_NE(c.find("c h 0 J b* Q "), std::string::npos);
     const std::string unfilled = Draw([](TOruTestDevice& d) { d.Ellipse(0, 0, 101, 51, false); });
@@ -104,7 +98,7 @@ TEST(Shapes, ArcSegmentsFollowTheSweep)
         SCOPED_TRACE(c.name);
         // A circle of radius 50.5 around (51, 51), from its rightmost point.
         const std::string text = Draw([&](TOruTestDevice& d) { d.Arc(0, 0, 102, 102, 151, 51, c.xe, c.ye, false); });
-        EXPECT_EQ(Count(text, " c "), c.segments) << text;
+        EXPECT_EQ(CountOf(text, " c "), c.segments) << text;
         EXPECT_NE(text.find("0 J 102 -51 m "), std::string::npos) << text;
     }
 }
@@ -242,7 +236,7 @@ TEST(Shapes, FigureInAPathStaysOneSubpath)
         d.EndPath();
         d.PaintPath(true, true);
     });
-    EXPECT_EQ(Count(c, " m "), 1u) << c;
+    EXPECT_EQ(CountOf(c, " m "), 1u) << c;
     EXPECT_NE(c.find("0 -50 m 0 -100 l 1 -151 l "), std::string::npos) << c;
     EXPECT_NE(c.find(" 102 -151 c 200 -50 l 200 0 l 150 50 100 50 50 0 c 50 -50 l "), std::string::npos) << c;
     // A closed shape in between leaves the current position where it was: the next line starts there.

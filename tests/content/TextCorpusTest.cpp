@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "interactive/OruPDFDevEX.h"
-#include "pdf/PdfTestDevice.h"
+#include "support/OruPdfTestDevice.h"
 #include "platform/OruMetafileHandle.h"
 
 namespace

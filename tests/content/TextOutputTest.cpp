@@ -9,9 +9,10 @@
 #include "fonts/OruPdfFont.h"
 #include "interactive/OruPDFDevEX.h"
 #include "pdf/OruPdfDocument.h"
-#include "pdf/PdfTestDevice.h"
+#include "support/OruPdfTestDevice.h"
 #include "platform/OruMetafileHandle.h"
 #include "support/OruEmfBuilder.h"
+#include "support/OruTestText.h"
 
 namespace
 {
@@ -102,14 +103,6 @@ std::vector<TOp> OpsNamed(const std::string& content, const std::string& name)
         if (op.Name == name)
             found.push_back(op);
     return found;
-}
-
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
 }
 
 // One A4 page at 96 units per inch played from a metafile; keeps the page content.

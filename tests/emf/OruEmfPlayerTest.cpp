@@ -4,6 +4,7 @@
 #include "common/OruError.h"
 #include "support/OruEmfBuilder.h"
 #include "support/OruTestDevice.h"
+#include "support/OruTestText.h"
 
 namespace
 {
@@ -14,14 +15,6 @@ B Picture()
     B b;
     b.Header({0, 0, 400, 400});
     return b;
-}
-
-size_t Count(const std::string& text, const std::string& token)
-{
-    size_t n = 0;
-    for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + token.size()))
-        ++n;
-    return n;
 }
 
 // What a playback writes after the picture's transformation.
@@ -204,6 +197,23 @@ TEST(EmfPlayer, ObjectsThroughTheHandleMap)
     }
 }
 
+TEST(EmfPlayer, HandleIndicesAboveTheCapMakeNoObject)
+{
+    // The handle map grows to the largest index a record names, so the index is capped: one
+    // record naming index 2^31 - 1 would otherwise claim 8 GB.
+    const auto drawn = [](bool withPen, uint32_t index) {
+        B b = Picture();
+        if (withPen)
+            b.CreatePen(index, 0, 40, 0x0000FF).SelectObject(index);
+        TOruTestDevice d;
+        return Body(d.Play(b.Rectangle(0, 0, 3, 3).Eof().Bytes()));
+    };
+    const std::string plain = drawn(false, 0);
+    EXPECT_NE(drawn(true, 65536), plain);           // the largest index still holds an object
+    EXPECT_EQ(drawn(true, 65537), plain);
+    EXPECT_EQ(drawn(true, 0x7FFFFFFFu), plain);
+}
+
 TEST(EmfPlayer, IntersectClipRectNeedsTheOptionAndAStrictRectangle)
 {
     const auto play = [](uint16_t options, int32_t l, int32_t t) {
@@ -235,7 +245,7 @@ TEST(EmfPlayer, ClipRegionReplacesTheClipByGoingBackALevel)
     EXPECT_EQ(text, "q 0.000 -37.500 37.500 37.500 re W n 0.750 0 0 0.750 0 0 cm  0 g  0 G 0.000 w 0 J "
                     "0 0 3 -3 re b* Q q 7.500 -15.000 7.500 7.500 re 22.500 -15.000 7.500 7.500 re W n "
                     "0.750 0 0 0.750 0 0 cm  0 g  0 G 0.000 w 0 J 0 0 4 -4 re b* Q ");
-    EXPECT_EQ(Count(text, "q "), Count(text, "Q "));
+    EXPECT_EQ(CountOf(text, "q "), CountOf(text, "Q "));
 }
 
 TEST(EmfPlayer, SelectClipPathWorksWithoutTheOption)
@@ -264,7 +274,7 @@ TEST(EmfPlayer, PathBrackets)
     TOruTestDevice b;
     const std::string inner = Body(b.Play(
         Picture().BeginPath().PolyPoly(B::EMR_POLYPOLYLINE16, lines).LineTo(9, 9).EndPath().StrokePath().Eof().Bytes()));
-    EXPECT_EQ(Count(inner, "S "), 1u);
+    EXPECT_EQ(CountOf(inner, "S "), 1u);
     EXPECT_EQ(inner.substr(inner.size() - 4), "S Q ");
     // Two opening brackets and an abort leave no bracket open.
     TOruTestDevice c;
@@ -282,7 +292,7 @@ TEST(EmfPlayer, ArcWithoutPointsIsAnOpenEllipse)
                                         .Bytes());
     EXPECT_NE(text.find("c h 0 J S "), std::string::npos) << text;
     // ArcTo with coinciding points is a full arc from the current position, never a closed ellipse.
-    EXPECT_EQ(Count(text, " h "), 1u) << text;
+    EXPECT_EQ(CountOf(text, " h "), 1u) << text;
 }
 
 TEST(EmfPlayer, MappingModesPlaceTheDrawing)

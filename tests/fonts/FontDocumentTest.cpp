@@ -14,6 +14,7 @@
 #include "platform/OruPlatform.h"
 #include "support/OruPixmaps.h"
 #include "support/OruTestFiles.h"
+#include "support/OruTestText.h"
 
 namespace
 {
@@ -39,14 +40,6 @@ const char* const kEncoding238 =
     "/nacute/ncaron/oacute/ocircumflex/ohungarumlaut/odieresis/divide/rcaron\n"
     "/uring/uacute/uhungarumlaut/udieresis/yacute/tcommaaccent/dotaccent]\n"
     "/BaseEncoding/WinAnsiEncoding";
-
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 
 // Writes one page showing "Za\x9F" ("Zaź" in code page 1250) with Arial in charsets 0 and 238.
 struct TArialDocument

@@ -20,6 +20,7 @@
 #include "support/OruEmfBuilder.h"
 #include "support/OruPixmaps.h"
 #include "support/OruTestFiles.h"
+#include "support/OruTestText.h"
 
 namespace
 {
@@ -104,14 +105,6 @@ TDocument Convert(const std::string& emf, int32_t fontMode, const std::string& n
     std::string report;
     EXPECT_TRUE(QpdfCheckPasses(doc.Path, &report)) << report;
     return doc;
-}
-
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
 }
 
 // Object numbers after a key such as "/FontFile2 ", in file order, each once.

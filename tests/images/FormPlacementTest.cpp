@@ -186,8 +186,8 @@ TEST(FormPlacement, OneFormOnTwoPagesOfDifferentSizeAndResolution)
     doc.Device->DrawXObject("CARD", 421, 100, 400, 300, 0);
     const std::string path = doc.Finish("twopages.pdf");
     const std::string bytes = doc.Bytes();
-    EXPECT_EQ(Count(bytes, "/Subtype/Form"), 1u);
-    EXPECT_EQ(Count(bytes, "cm /Card Do Q\n"), 2u);
+    EXPECT_EQ(CountOf(bytes, "/Subtype/Form"), 1u);
+    EXPECT_EQ(CountOf(bytes, "cm /Card Do Q\n"), 2u);
     ExpectPlaced(Render(path, 1), 300, 600, 216, 144, "letter page");
     const TImage second = Render(path, 2);
     EXPECT_EQ(second.Width, Px(842));
@@ -244,7 +244,7 @@ TEST(FormPlacement, FormsInsideFormsAndWhatPlacesNothing)
     const std::string path = doc.Finish("nested.pdf");
     const std::string bytes = doc.Bytes();
     EXPECT_EQ(bytes.find("Nobody"), std::string::npos);
-    EXPECT_EQ(Count(bytes, "/Frame Do"), 1u);
+    EXPECT_EQ(CountOf(bytes, "/Frame Do"), 1u);
     const TImage image = Render(path, 1);
     ExpectPlaced(image, 200, 100, 100, 100, "the card inside the frame");
     EXPECT_EQ(image.At(Px(150), Px(150)), Rgb(255, 255, 255)) << "the frame's empty left half";
@@ -281,7 +281,7 @@ TEST(FormPlacement, BeginningASecondFormClosesTheFirstAndPagesGetTheirGeometryBa
     const std::string bytes = doc.Bytes();
     EXPECT_NE(bytes.find("/BBox [ 0 0 5 5]"), std::string::npos);
     EXPECT_NE(bytes.find("/Matrix [1.333 0 0 1.333 0 0]\n/BBox [ 0 0 72 72]"), std::string::npos);
-    EXPECT_EQ(Count(bytes, "/MediaBox"), 1u) << "both pages have the document's size";
+    EXPECT_EQ(CountOf(bytes, "/MediaBox"), 1u) << "both pages have the document's size";
     EXPECT_NE(bytes.find("/MediaBox [0 0 612 792]"), std::string::npos);
     ExpectPlaced(Render(path, 1), 72, 72, 216, 144, "first form");
 }

@@ -85,7 +85,7 @@ TEST(ImageDevice, ImageKeyReusesOneXObjectForTwoPlacements)
     EXPECT_EQ(doc.Device->DrawBitmap(Draw(dib, 10, 10, 80, 80)), 1);
     const std::string path = doc.Finish("reuse.pdf");
     EXPECT_EQ(ImageList(path).size(), 3u);          // one image, listed on each use
-    EXPECT_EQ(Count(doc.Bytes(), "/Subtype/Image"), 1u);
+    EXPECT_EQ(CountOf(doc.Bytes(), "/Subtype/Image"), 1u);
     EXPECT_EQ(RenderedPixel(path, 205, 12), RenderedPixel(path, 15, 12));
 }
 
@@ -160,7 +160,7 @@ TEST(ImageDevice, BitmapHandlesBecomeImagesAndThumbnails)
     const std::string path = doc.Finish("handles.pdf");
     ORUPDF_DeleteBitmap(handle);
     const std::string bytes = doc.Bytes();
-    EXPECT_EQ(Count(bytes, "/Thumb "), 2u);
+    EXPECT_EQ(CountOf(bytes, "/Thumb "), 2u);
     EXPECT_NE(bytes.find("\n/Width 66\n/Height 85\n/BitsPerComponent 8\n/ColorSpace/DeviceRGB\n"), std::string::npos);
     EXPECT_NE(bytes.find("\n/Width 20\n/Height 10\n/BitsPerComponent 8\n/ColorSpace/DeviceRGB\n/Length"), std::string::npos);
     EXPECT_EQ(ImageList(path), (std::vector<std::string>{"image 20 10 rgb 3 8 image"}));
@@ -185,8 +185,8 @@ TEST(ImageDevice, FormsAreRecordedOnceAndPlacedByName)
     EXPECT_NE(bytes.find("/Type/XObject/Subtype/Form/FormType 1\n/Matrix [4.167 0 0 4.167 0 0]\n/BBox [ 0 0 144 72]\n"),
               std::string::npos);
     EXPECT_NE(bytes.find("/Matrix [1 0 0 1 0 0]\n/BBox [ 0 0 100 100]\n"), std::string::npos);
-    EXPECT_EQ(Count(bytes, "/Subtype/Form"), 2u);
-    EXPECT_EQ(Count(bytes, " q 1 0 0 1 0 -72.000 cm 0.240 0 0 0.240 0 0 cm /Box Do Q\n"), 2u);
+    EXPECT_EQ(CountOf(bytes, "/Subtype/Form"), 2u);
+    EXPECT_EQ(CountOf(bytes, " q 1 0 0 1 0 -72.000 cm 0.240 0 0 0.240 0 0 cm /Box Do Q\n"), 2u);
 }
 
 TEST(ImageDevice, ImageActionTriesEachSourceInTurn)
@@ -227,7 +227,7 @@ TEST(ImageDevice, ImageActionTriesEachSourceInTurn)
     }
     const std::string path = doc.Finish("action.pdf");
     ORUPDF_DeleteBitmap(handle);
-    EXPECT_EQ(Count(doc.Bytes(), "Do Q\n"), 4u);
+    EXPECT_EQ(CountOf(doc.Bytes(), "Do Q\n"), 4u);
     EXPECT_EQ(RenderedPixel(path, 201, 11), Rgb(128, 128, 128));
     EXPECT_EQ(RenderedPixel(path, 101, 11), RenderedPixel(path, 11, 11));
 }

@@ -10,8 +10,9 @@
 
 #include "images/OruDib.h"
 #include "images/OruImages.h"
-#include "pdf/PdfTestDevice.h"
+#include "support/OruPdfTestDevice.h"
 #include "support/OruPixmaps.h"
+#include "support/OruTestText.h"
 
 // A DIB as a metafile record holds it: BITMAPINFO bytes and pixel bytes.
 struct TDib
@@ -137,10 +138,3 @@ inline std::string Rgb(int r, int g, int b)
     return std::string{static_cast<char>(r), static_cast<char>(g), static_cast<char>(b)};
 }
 
-inline size_t Count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}

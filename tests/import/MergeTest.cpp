@@ -15,6 +15,7 @@
 #include "support/OruPixmaps.h"
 #include "support/OruTestFiles.h"
 #include "support/OruTestPdf.h"
+#include "support/OruTestText.h"
 
 namespace
 {
@@ -156,14 +157,6 @@ void ExpectCheckPasses(const std::string& path, const std::string& password = ""
     EXPECT_EQ(result.Output.find("WARNING"), std::string::npos) << path << "\n" << result.Output;
 }
 
-size_t Count(const std::string& text, const std::string& word)
-{
-    size_t n = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-        ++n;
-    return n;
-}
-
 // Merge files of several producers, each with two letter pages showing "Original" and
 // "Second". Made once per run.
 const std::map<std::string, std::string>& Producers()
@@ -235,14 +228,14 @@ TEST(Merge, ContinuedFilesOfEveryProducerKeepTheirPagesAndGainTheNewOnes)
         EXPECT_EQ(host.MergePages, 2);
         ExpectCheckPasses(out);
         EXPECT_EQ(PageCount(out), 3);
-        EXPECT_EQ(Count(PdfInfo(out), "size:  612 x 792 pts (letter)"), 3u) << PdfInfo(out);
+        EXPECT_EQ(CountOf(PdfInfo(out), "size:  612 x 792 pts (letter)"), 3u) << PdfInfo(out);
         const std::string text = PdfText(out);
-        EXPECT_EQ(Count(text, FirstText(producer)), 1u) << text;
-        EXPECT_EQ(Count(text, "Second"), 1u) << text;
-        EXPECT_EQ(Count(text, "Added"), 1u) << text;
+        EXPECT_EQ(CountOf(text, FirstText(producer)), 1u) << text;
+        EXPECT_EQ(CountOf(text, "Second"), 1u) << text;
+        EXPECT_EQ(CountOf(text, "Added"), 1u) << text;
         if (producer == "update")
         {
-            EXPECT_EQ(Count(text, "Original"), 0u) << text;
+            EXPECT_EQ(CountOf(text, "Original"), 0u) << text;
         }
         // Plain files are continued byte for byte; the others are rewritten first.
         const std::string before = ReadFileBytes(file);
@@ -330,9 +323,9 @@ TEST(Merge, ImportedPagesDrawLikeTheOriginalsWithTheirFonts)
         ExpectCheckPasses(out);
         EXPECT_EQ(PageCount(out), 2);
         const std::string text = PdfText(out);
-        EXPECT_EQ(Count(text, FirstText(producer)), 1u) << text;
-        EXPECT_EQ(Count(text, "Second"), 1u) << text;
-        EXPECT_EQ(Count(text, "Added"), 1u) << text;
+        EXPECT_EQ(CountOf(text, FirstText(producer)), 1u) << text;
+        EXPECT_EQ(CountOf(text, "Second"), 1u) << text;
+        EXPECT_EQ(CountOf(text, "Added"), 1u) << text;
         const std::vector<std::string> fonts = FontNames(out);
         for (const std::string& font : FontNames(file, job.Password))
             EXPECT_NE(std::find(fonts.begin(), fonts.end(), font), fonts.end()) << font;
@@ -421,10 +414,10 @@ TEST(Merge, ModesFourAndFiveAndAnEncryptedOutput)
             EXPECT_EQ(PageCount(out, password), c.pages);
             const std::string text = PdfText(out, password);
             for (const std::string& word : c.texts)
-                EXPECT_EQ(Count(text, word), 1u) << word << "\n" << text;
+                EXPECT_EQ(CountOf(text, word), 1u) << word << "\n" << text;
             if (c.mode == 5)
             {
-                EXPECT_EQ(Count(text, "Original"), 0u) << text;
+                EXPECT_EQ(CountOf(text, "Original"), 0u) << text;
             }
             if (c.encrypt)
             {
@@ -466,8 +459,8 @@ TEST(Merge, FailuresLeaveOutThePageOrTheMergeAndTheDocumentStaysWhole)
         EXPECT_EQ(host.MergePages, 3);
         ExpectCheckPasses(out);
         const std::string text = PdfText(out);
-        EXPECT_EQ(Count(text, "One"), 1u);
-        EXPECT_EQ(Count(text, "Three"), 1u);
+        EXPECT_EQ(CountOf(text, "One"), 1u);
+        EXPECT_EQ(CountOf(text, "Three"), 1u);
     }
 
     // A merge that cannot start gives message 6 and a document of the new pages alone.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "interactive/OruPDFDevEX.h"
-#include "pdf/PdfTestDevice.h"
+#include "support/OruPdfTestDevice.h"
 #include "platform/OruMetafileHandle.h"
 #include "support/OruEmfBuilder.h"
 #include "support/OruPixmaps.h"

@@ -7,7 +7,7 @@
 #include "interactive/OruFormFields.h"
 #include "interactive/OruPdfLink.h"
 #include "pdf/OruPdfDocument.h"
-#include "pdf/PdfTestDevice.h"
+#include "support/OruPdfTestDevice.h"
 #include "support/OruPixmaps.h"
 
 namespace

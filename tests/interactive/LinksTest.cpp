@@ -4,7 +4,7 @@
 #include "interactive/OruDestinations.h"
 #include "interactive/OruPdfLink.h"
 #include "pdf/OruPdfDocument.h"
-#include "pdf/PdfTestDevice.h"
+#include "support/OruPdfTestDevice.h"
 
 TEST(Links, ActionOfEachTargetKind)
 {
@@ -181,8 +181,7 @@ TEST(Links, EncryptedDocumentKeepsItsAddresses)
         device.AddLinkArea(72, 172, 72, 28, "GoToR://other file.pdf#2", nullptr);
         device.EndPage();
         device.EndDoc();
-        if (t.Bytes().find("/Encrypt") == std::string::npos)
-            GTEST_SKIP() << "the document writer does not encrypt yet";
+        ASSERT_NE(t.Bytes().find("/Encrypt"), std::string::npos);
         EXPECT_EQ(t.Bytes().find("example.com"), std::string::npos);
         const std::string path = t.SaveTemp("encrypted.pdf");
         EXPECT_EQ(RunCommand("qpdf --check --password=user '" + path + "' >/dev/null; echo $?").Output, "0\n");

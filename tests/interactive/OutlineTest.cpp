@@ -9,7 +9,7 @@
 #include "interactive/OruDestinations.h"
 #include "interactive/OruOutline.h"
 #include "pdf/OruPdfDocument.h"
-#include "pdf/PdfTestDevice.h"
+#include "support/OruPdfTestDevice.h"
 
 namespace
 {

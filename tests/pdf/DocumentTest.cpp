@@ -1,7 +1,7 @@
 // Document lifecycle, file structure, pages, catalog and resources.
 #include <gtest/gtest.h>
 
-#include "PdfTestDevice.h"
+#include "support/OruPdfTestDevice.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "PdfTestDevice.h"
+#include "support/OruPdfTestDevice.h"
 
 namespace
 {
@@ -201,6 +201,31 @@ TEST(Filters, StreamObjectBytes)
     EXPECT_EQ(t.Bytes().substr(mark),
               "4 0 obj \r<</Length 8\n/Filter /LZWDecode >>\r\nstream\nrawbytes\nendstream\r\nendobj\n");
     device.EndDoc();
+}
+
+TEST(Filters, CompressionValuesChooseTheFlateLevel)
+{
+    // zlib writes the effort into its header: 78 01 for level 1, 78 DA for level 9.
+    const struct { int value; const char* header; } kCases[] = {
+        {3, "\x78\x01"}, {1, "\x78\xDA"}, {9, "\x78\xDA"}, {255, "\x78\xDA"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.value);
+        TPdfTestDevice t;
+        TOruPDFDevice& device = *t.Device;
+        device.FInfoBlock.DontSaveInfo = true;
+        device.BeginDoc(576, 800, 72, 0);
+        device.FSettings.Compression = static_cast<uint8_t>(c.value);
+        TOruPDFStream stream(&device, 'X');
+        stream.BeginData();
+        stream.AppendText(SampleContent());
+        const size_t mark = t.Bytes().size();
+        stream.WriteStream();
+        const size_t data = t.Bytes().find("stream\n", mark);
+        ASSERT_NE(data, std::string::npos);
+        EXPECT_EQ(t.Bytes().substr(data + 7, 2), c.header);
+    }
 }
 
 TEST(Filters, ContentStreamsMarkTheDrawingStateChanged)

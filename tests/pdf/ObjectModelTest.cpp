@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "PdfTestDevice.h"
+#include "support/OruPdfTestDevice.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-// A document device on a fixed platform, writing to memory, for the pdf tests.
+// A document device on a fixed platform, writing to memory, for the suites that drive it directly.
 #pragma once
 
 #include <functional>
