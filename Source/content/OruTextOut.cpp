@@ -586,8 +586,9 @@ void TOruGenericPSDevice::AlignText(TOruTextRun& t)
         t.X0 = -t.A / 2;
     if (dc.FTextAlignFlags & taUpdateCP)
     {
-        FCurrentX = ClampInt32(dc.FLogFont.Escapement == 1800 ? static_cast<int64_t>(t.X) - t.A
-                                                               : static_cast<int64_t>(t.X) + t.A);
+        // Right-aligned text ends at the current position, which moves back to its start.
+        const bool backwards = (dc.FLogFont.Escapement == 1800) != ((dc.FTextAlignFlags & taRight) != 0);
+        FCurrentX = ClampInt32(backwards ? static_cast<int64_t>(t.X) - t.A : static_cast<int64_t>(t.X) + t.A);
         FCurrentY = t.Y;
     }
     t.Cell = TextCell(t);
@@ -693,15 +694,29 @@ void TOruGenericPSDevice::FitBySpacing(TOruTextRun& t)
 // link to a destination; true when the text is not to be drawn.
 bool TOruGenericPSDevice::AddTextLink(const TOruTextRun& t)
 {
-    const bool web = StartsWith(t.Bytes, "http://");
+    // Web addresses of either scheme, written in any case.
+    const std::string scheme = LowerAscii(t.Bytes.substr(0, 8));
+    const bool web = StartsWith(scheme, "http://") || StartsWith(scheme, "https://");
     const bool bookmark = StartsWith(t.Bytes, "bookm://");
     if (!web && !bookmark)
         return false;
     TOruPoint p1, p2;
-    if (FDCStack.FMapping.TextRotated && t.Given.Right != t.Given.Left)
+    if (FDCStack.FMapping.TextRotated)
     {
-        TransformToPage(t.Cell.Left, t.Cell.Top, p1);
-        TransformToPage(t.Cell.Right, t.Cell.Bottom, p2);
+        // The box around the rotated text: its baseline from the underline's ends and the same
+        // line raised by the font size across the baseline.
+        const TOruMatrix r = FDCStack.GetTextRotation();
+        const int32_t upX = RoundEven(-t.Size * static_cast<double>(r.b));
+        const int32_t upY = RoundEven(-t.Size * static_cast<double>(r.a));
+        const TOruPoint corners[4] = {t.Under1, t.Under2, {t.Under1.x + upX, t.Under1.y + upY},
+                                      {t.Under2.x + upX, t.Under2.y + upY}};
+        for (int i = 0; i < 4; ++i)
+        {
+            TOruPoint p;
+            TransformToPage(t.RefX + corners[i].x, t.RefY + corners[i].y, p);
+            p1 = i == 0 ? p : TOruPoint{std::min(p1.x, p.x), std::min(p1.y, p.y)};
+            p2 = i == 0 ? p : TOruPoint{std::max(p2.x, p.x), std::max(p2.y, p.y)};
+        }
     }
     else
     {

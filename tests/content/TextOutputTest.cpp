@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -626,6 +627,57 @@ TEST(TextOutput, AutomaticLinksFromWebAndBookmarkText)
     b2.ExtTextOutA(At(100, 300, Advances(12, 10)), "bookm://Next");
     EXPECT_NE(off.Play(b2).find("(bookm://Next)Tj"), std::string::npos);
     EXPECT_EQ(off.Pdf.find("/Subtype/Link"), std::string::npos);
+}
+
+TEST(TextOutput, LinksOfEitherSchemeInAnyCaseAndAroundRotatedText)
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+        int32_t escapement;
+        bool tall;              // the link box is taller than wide
+    } kCases[] = {
+        {"secure", "https://example.org/a", 0, false},
+        {"capitals", "HTTP://EXAMPLE.ORG", 0, false},
+        {"rotated a quarter turn", "https://example.org/up", 900, true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        TOruEmfFont font;
+        font.Escapement = c.escapement;
+        font.Height = -20;
+        TTextPage p;
+        auto b = Page(24, font);
+        const auto n = static_cast<int32_t>(std::strlen(c.text));
+        b.ExtTextOutA(At(300, 500, Advances(n, 10)), c.text);
+        p.Play(b, 0, 1);
+        EXPECT_NE(p.Pdf.find(std::string("/URI (") + c.text + ")"), std::string::npos) << p.Pdf;
+        const size_t rect = p.Pdf.find("/Rect [");
+        ASSERT_NE(rect, std::string::npos);
+        double l = 0, bottom = 0, r = 0, top = 0;
+        ASSERT_EQ(std::sscanf(p.Pdf.c_str() + rect, "/Rect [%lf %lf %lf %lf]", &l, &bottom, &r, &top), 4);
+        const double width = std::fabs(r - l), height = std::fabs(top - bottom);
+        EXPECT_EQ(height > width, c.tall) << width << " x " << height;
+        EXPECT_NEAR(std::max(width, height), n * 10 * 0.75, 2);
+        EXPECT_NEAR(std::min(width, height), 20 * 0.75, 3);
+    }
+}
+
+TEST(TextOutput, RightAlignedTextAtTheCurrentPositionMovesItBack)
+{
+    // TA_UPDATECP | TA_RIGHT: each text ends at the current position, which moves to its start.
+    TTextPage p;
+    auto b = Page(24 | 0x01 | 0x02);
+    b.MoveTo(400, 300);
+    b.ExtTextOutA(At(0, 0, Advances(3, 10)), "abc");
+    b.ExtTextOutA(At(0, 0, Advances(3, 10)), "xyz");
+    const std::string content = p.Play(b);
+    const auto moves = OpsNamed(content, "Td");
+    ASSERT_EQ(moves.size(), 2u) << content;
+    EXPECT_NEAR(moves[0].Nums[0], 370, 0.5);
+    EXPECT_NEAR(moves[0].Nums[0] + moves[1].Nums[0], 340, 0.5);
 }
 
 // ---- glyph placement ----
