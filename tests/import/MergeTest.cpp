@@ -430,11 +430,14 @@ TEST(Merge, ModesFourAndFiveAndAnEncryptedOutput)
 
 TEST(Merge, FailuresLeaveOutThePageOrTheMergeAndTheDocumentStaysWhole)
 {
-    // Page 2 of 3 has content that does not decode: it alone is left out.
+    // Page 2 of 4 has content that does not decode, page 4 resources nested beyond the
+    // bound: they alone are left out.
+    const std::string deep = std::string(150, '[') + std::string(150, ']');
     TOruTestPdf pdf;
     pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>")
-        .Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 /MediaBox [0 0 612 792] "
+        .Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 10 0 R] /Count 4 /MediaBox [0 0 612 792] "
                    "/Resources << /Font << /F1 9 0 R >> >> >>")
+        .Object(10, "<< /Type /Page /Parent 2 0 R /Contents 8 0 R /Resources << /Deep " + deep + " >> >>")
         .Object(3, "<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>")
         .Object(4, "<< /Type /Page /Parent 2 0 R /Contents 7 0 R >>")
         .Object(5, "<< /Type /Page /Parent 2 0 R /Contents 8 0 R >>")
@@ -450,13 +453,15 @@ TEST(Merge, FailuresLeaveOutThePageOrTheMergeAndTheDocumentStaysWhole)
         TJob job;
         job.Mode = 2;
         job.MergeFile = broken;
-        job.NewTexts = {"", "", ""};
+        job.NewTexts = {"", "", "", ""};
         job.Underlay = true;
         const std::string out = RunJob(job, host, "skipped-page.pdf");
-        ASSERT_EQ(host.Messages.size(), 1u);
+        ASSERT_EQ(host.Messages.size(), 2u);
         EXPECT_EQ(host.Messages[0], std::make_pair(6, "Problem in importfile " + broken +
                                                          " page 2: Problem in input PDF file"));
-        EXPECT_EQ(host.MergePages, 3);
+        EXPECT_EQ(host.Messages[1], std::make_pair(6, "Problem in importfile " + broken +
+                                                         " page 4: Problem in input PDF file"));
+        EXPECT_EQ(host.MergePages, 4);
         ExpectCheckPasses(out);
         const std::string text = PdfText(out);
         EXPECT_EQ(CountOf(text, "One"), 1u);
