@@ -371,10 +371,23 @@ void TOruGenericPSDevice::WriteGraphicsState(bool stroke, bool fill, TOruPDFDevi
     TOruDCState& s = DC();
     if (fill || r.FFillDirty)
     {
-        if (r.FFillDirty || r.FFillColor != s.FBrushColor)
+        const bool patterned = s.FBrushStyle == bsHatched || s.FBrushStyle == bsPattern || s.FBrushStyle == bsDibPattern;
+        const int32_t pattern = patterned ? BrushPattern() : 0;
+        if (pattern != 0)
+        {
+            if (r.FFillDirty || r.FFillPattern != pattern)
+            {
+                buffer->WriteText("/Pattern cs /P");
+                buffer->WriteInt(pattern, true);
+                buffer->WriteText("scn ");
+                r.FFillPattern = pattern;
+            }
+        }
+        else if (r.FFillDirty || r.FFillPattern != 0 || r.FFillColor != s.FBrushColor)
         {
             buffer->WriteColor(s.FBrushColor, "rg ");
             r.FFillColor = s.FBrushColor;
+            r.FFillPattern = 0;
         }
         r.FFillDirty = false;
     }
@@ -672,3 +685,8 @@ bool TOruGenericPSDevice::CompositeGlyphRuns(const char16_t*, int32_t, bool, std
 }
 
 void TOruGenericPSDevice::SelectCompositeFont(int32_t, float) {}
+
+int32_t TOruGenericPSDevice::BrushPattern()
+{
+    return 0;
+}

@@ -102,6 +102,9 @@ public:
                                     std::vector<TOruGlyphRun>& runs);
     // Writes the font and size of a glyph run; the next 8-bit text selects its font again.
     virtual void SelectCompositeFont(int32_t fontNumber, float size);
+    // The tiling pattern that paints the selected hatched or bitmap brush (its number in the
+    // resources' /Pattern entries), or 0 to fill with the brush colour.
+    virtual int32_t BrushPattern();
 
     // Text at a baseline point in the current font, for the direct-drawing interface.
     void TextOutBaseline(int32_t x, int32_t y, const char* text, const TOruRect* rect);

@@ -67,6 +67,8 @@ enum : uint8_t
     bsSolid = 0,
     bsNull = 1,
     bsHatched = 2,
+    bsPattern = 3,                      // a monochrome bitmap in the text and background colours
+    bsDibPattern = 6,                   // a device-independent bitmap with its own colours
 };
 
 // One complete device-context state; saved by copying.

@@ -708,8 +708,25 @@ bool TOruEmfPlayback::PlayObjectRecord(uint32_t type, TOruByteReader& r)
             Store(index, d.CreateFont(h, face, units));
         return true;
     }
-    case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT: case EMR_CREATECOLORSPACE:
-    case EMR_CREATECOLORSPACEW:
+    case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT:
+    {
+        if (!r.Has(4))
+            return true;
+        const uint32_t index = r.U32LE();
+        if (!HasSlot(index))
+            return true;
+        Store(index, 0);                // without a usable bitmap a later selection selects nothing
+        if (!r.Has(20))
+            return true;
+        const uint32_t usage = r.U32LE();
+        const uint32_t bmiOffset = r.U32LE(), bmiSize = r.U32LE(), bitsOffset = r.U32LE(), bitsSize = r.U32LE();
+        TOruByteReader bmi, bits;
+        if (!BitmapParts(r, bmiOffset, bmiSize, bitsOffset, bitsSize, bmi, bits))
+            return true;
+        Store(index, d.CreatePatternBrush(type == EMR_CREATEMONOBRUSH ? bsPattern : bsDibPattern, usage, bmi, bits));
+        return true;
+    }
+    case EMR_CREATECOLORSPACE: case EMR_CREATECOLORSPACEW:
     {
         // Objects not made here still take their index: a later selection of it must not pick up
         // whatever object the index named before.
@@ -1032,6 +1049,9 @@ bool TOruGenericDevice::PlayMetafile(const uint8_t* data, size_t size, int32_t l
     }
     if (headerOnly)
         return started;
+    // GDI starts a device context with the white stock brush.
+    if (DC().FBrush == 0)
+        SelectObject(FObjects.GetStockObject(0));
 
     // The first record follows the header; a header size outside the data leaves no records.
     TOruByteReader records;

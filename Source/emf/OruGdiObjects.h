@@ -64,6 +64,10 @@ public:
     uint8_t FStyle = 0;                 // bsSolid, bsNull, bsHatched ...
     uint32_t FColor = 0;
     int32_t FHatch = 0;
+    // The bitmap of a pattern brush: its BITMAPINFO and bits, and the meaning of its colour table.
+    std::string FBitmapInfo;
+    std::string FBits;
+    uint32_t FUsage = 0;
 
 protected:
     const char* ClassName() const override { return "TOruDvBrush"; }

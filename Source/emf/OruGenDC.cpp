@@ -244,6 +244,17 @@ int32_t TOruGenericDevice::CreateBrush(uint32_t style, uint32_t color, int32_t h
     return brush.FHandle;
 }
 
+int32_t TOruGenericDevice::CreatePatternBrush(uint8_t style, uint32_t usage, const TOruByteReader& bitmapInfo,
+                                              const TOruByteReader& bits)
+{
+    auto& brush = static_cast<TOruDvBrush&>(FObjects.CreateObject(okBrush));
+    brush.FStyle = style;
+    brush.FUsage = usage;
+    brush.FBitmapInfo.assign(reinterpret_cast<const char*>(bitmapInfo.Data()), bitmapInfo.Size());
+    brush.FBits.assign(reinterpret_cast<const char*>(bits.Data()), bits.Size());
+    return brush.FHandle;
+}
+
 int32_t TOruGenericDevice::CreatePalette(const std::vector<uint32_t>& entries)
 {
     auto& palette = static_cast<TOruDvPalette&>(FObjects.CreateObject(okPalette));

@@ -139,6 +139,9 @@ public:
     // Objects and device-context state, as the player and the direct-drawing interface change them.
     int32_t CreatePen(uint32_t style, int32_t width, uint32_t color);
     int32_t CreateBrush(uint32_t style, uint32_t color, int32_t hatch);
+    // A brush of a bitmap (bsPattern or bsDibPattern); the bytes are copied.
+    int32_t CreatePatternBrush(uint8_t style, uint32_t usage, const TOruByteReader& bitmapInfo,
+                               const TOruByteReader& bits);
     int32_t CreatePalette(const std::vector<uint32_t>& entries);
     int32_t CreateFont(const TOruLogFontHeader& header, const char16_t* faceName, size_t faceUnits);
     int32_t SelectObject(int32_t handle);

@@ -10,6 +10,7 @@
 struct TOruWrittenState
 {
     uint32_t FFillColor = 0;
+    int32_t FFillPattern = 0;           // the pattern last made the fill colour (1-based), 0: FFillColor
     int32_t FFontWeight = 0;
     uint8_t FFontItalic = 0;
     uint8_t FFontCharset = 0;

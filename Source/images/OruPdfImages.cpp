@@ -127,6 +127,23 @@ std::unique_ptr<TOruPDFStream> TOruPDFDevice::ImageFromDIB(const TOruDibHeader& 
     return stream;
 }
 
+int32_t TOruPDFDevice::AddDib24Image(const TOruDib24& dib)
+{
+    const std::string name = "orut" + IntToStr(static_cast<int64_t>(FResources->FXObjects.size()) + 1);
+    TOruImageData data;
+    ImageFromDib24(dib, name, 0, "", data);
+    auto stream = MakeImageStream(*this, data);
+    stream->WriteStream();
+    AddXObject(std::string(), std::move(stream));
+    return static_cast<int32_t>(FResources->FXObjects.size());
+}
+
+std::string TOruPDFDevice::XObjectResourceName(int32_t number) const
+{
+    const size_t index = static_cast<size_t>(number - 1);
+    return XObjectName(*FResources->FXObjects.at(index).second, index);
+}
+
 std::vector<TOruRgb> TOruPDFDevice::BitmapColors(const TOruBitmapDraw& b, const TOruDibHeader& header)
 {
     const TOruByteReader table = b.Header.From(std::min<size_t>(header.Size, b.Header.Size()));

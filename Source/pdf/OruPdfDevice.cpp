@@ -94,6 +94,7 @@ bool TOruPDFDevice::BeginDoc(int32_t width, int32_t height, int32_t resolution, 
     FMetafileError = false;
     FImportAbort = false;
     FImageKeys.clear();
+    FPatternKeys.clear();
     FFormFieldCount = 0;
     FImportedPages = 0;
     FOutlineSkip = 0;

@@ -16,6 +16,7 @@
 
 struct TOruImageRequest;
 struct TOruDibHeader;
+struct TOruDib24;
 struct TOruRgb;
 class TOruBitmapObject;
 class TOruThumbnail;
@@ -67,6 +68,8 @@ public:
     bool CompositeGlyphRuns(const char16_t* text, int32_t count, bool glyphNumbers,
                             std::vector<TOruGlyphRun>& runs) override;
     void SelectCompositeFont(int32_t fontNumber, float size) override;
+    // Tiling patterns of hatched and bitmap brushes (images/).
+    int32_t BrushPattern() override;
     TOruPDFFont* TextFont();                    // the current font resource, or null
 
     virtual void CheckPageStarted();
@@ -141,6 +144,7 @@ public:
     std::unique_ptr<TQuovDestList> FDestinations;     // named destinations, made by the first name
     std::vector<std::unique_ptr<TOruPDFPage>> FPendingPages;
     std::vector<std::pair<std::string, int32_t>> FImageKeys;   // upper-cased key, image number
+    std::vector<std::pair<std::string, int32_t>> FPatternKeys; // what a pattern paints and where, its number
     int32_t FMergePageCount = 0;
     std::unique_ptr<TOruMergeFile> FMerge;      // open during begin document only
     // Offset of the last cross-reference section of a continued merge file, 0 when the
@@ -202,6 +206,12 @@ private:
     TOruPDFStream& AddXObject(const std::string& key, std::unique_ptr<TOruPDFStream> stream);
     // The colours a DIB's indices stand for: its own table, the selected palette, or the defaults.
     std::vector<TOruRgb> BitmapColors(const TOruBitmapDraw& bitmap, const TOruDibHeader& header);
+    // An image XObject of 24-bit pixels, written at once: its number.
+    int32_t AddDib24Image(const TOruDib24& dib);
+    std::string XObjectResourceName(int32_t number) const;
+    // The image of a bitmap brush in the colours it has now, with its size and row order.
+    int32_t PatternImage(const TOruDvBrush& brush, const TOruDCState& dc, int32_t& width, int32_t& height,
+                         bool& topDown);
     void EndContentOutput() noexcept;
     // Runs one step of reading the merge file; its failure gives message 6 and ends merging.
     template <typename F>

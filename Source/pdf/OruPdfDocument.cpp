@@ -33,6 +33,9 @@ void TOruPDFPage::WriteContents()
     for (const auto& entry : Device->FResources->FXObjects)
         if (!entry.second->FWritten)
             entry.second->WriteStream();
+    for (const auto& pattern : Device->FResources->FPatterns)
+        if (!pattern->FWritten)
+            pattern->WriteStream();
 }
 
 void TOruPDFPage::WriteObject()
@@ -176,6 +179,9 @@ void TOruPDFResource::WriteObject()
     for (const auto& font : FFonts)
         if (!font->FWritten)
             font->WriteObject();
+    for (const auto& pattern : FPatterns)
+        if (!pattern->FWritten)
+            pattern->WriteStream();
     MarkWritten();
     device.WriteLine(GetObjectHeader());
     device.WriteLine("/ProcSet [/PDF/Text/ImageC]");
@@ -185,5 +191,9 @@ void TOruPDFResource::WriteObject()
     for (const auto& entry : FXObjects)
         xobjects.push_back(entry.second.get());
     WriteRefDict("XObject", "/orut", xobjects, 1);
+    std::vector<TOruCustomPDFType*> patterns;
+    for (const auto& pattern : FPatterns)
+        patterns.push_back(pattern.get());
+    WriteRefDict("Pattern", "/P", patterns, 1);
     device.WriteLine(">> \rendobj");
 }

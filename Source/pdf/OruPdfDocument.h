@@ -95,6 +95,7 @@ public:
     std::vector<std::unique_ptr<TOruCustomPDFType>> FFonts;
     std::vector<std::pair<std::string, std::unique_ptr<TOruPDFStream>>> FXObjects;   // keyed by reuse key
     std::vector<std::unique_ptr<TOruCustomPDFType>> FEncodings;
+    std::vector<std::unique_ptr<TOruPDFStream>> FPatterns;     // "/P" and the 1-based position
     TOruCustomPDFType* FCurrentFont = nullptr;
 
 protected:

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <vector>
 
 #include "support/OruDrawnPage.h"
 #include "support/OruEmfBuilder.h"
@@ -122,4 +124,112 @@ TEST(Drawing, PagesTakeTheFrameExtentWithinTheLargestPage)
     const TOruPixmap small = RenderPage(far.Path, 1, 2);
     EXPECT_EQ(small.At(50, 100), std::string(3, '\0'));
     EXPECT_EQ(small.At(350, 100), std::string(3, '\xFF'));
+}
+
+namespace
+{
+// A BITMAPINFOHEADER (and colour table) of a bottom-up DIB.
+std::string DibHeader(int32_t width, int32_t height, uint16_t bitCount, const std::vector<uint32_t>& table = {})
+{
+    std::string h;
+    B::PutU32(h, 40);
+    B::PutI32(h, width);
+    B::PutI32(h, height);
+    B::PutU16(h, 1);
+    B::PutU16(h, bitCount);
+    for (int i = 0; i < 6; ++i)
+        B::PutU32(h, i == 4 ? static_cast<uint32_t>(table.size()) : 0);
+    for (const uint32_t c : table)
+        B::PutU32(h, c);
+    return h;
+}
+
+std::string Bgr(uint8_t r, uint8_t g, uint8_t b)
+{
+    return std::string{static_cast<char>(b), static_cast<char>(g), static_cast<char>(r)};
+}
+
+// 40 x 30 pixels; rendered at 288 dpi a pixel is 3 x 3 render pixels. poppler smooths images it
+// enlarges, so a pixel's own colour is at its top left corner.
+B Small()
+{
+    B b;
+    b.Header({0, 0, 39, 29}, {0, 0, 1058, 794});
+    return b;
+}
+
+std::string At(const TOruPixmap& p, int pixelX, int pixelY)
+{
+    const std::string rgb = p.At(3 * pixelX, 3 * pixelY);
+    return rgb == std::string("\xFF\x00\x00", 3) ? "red" : rgb == std::string("\x00\xFF\x00", 3) ? "green"
+         : rgb == std::string("\x00\x00\xFF", 3) ? "blue" : rgb == std::string("\xFF\xFF\x00", 3) ? "yellow"
+         : rgb == std::string("\xFF\xFF\xFF", 3) ? "white" : rgb == std::string(3, '\0') ? "black" : "other";
+}
+
+// How many render pixels of a block of the picture have each colour name.
+std::map<std::string, int> Colours(const TOruPixmap& p, int fromX, int fromY, int size)
+{
+    std::map<std::string, int> count;
+    for (int y = fromY; y < fromY + size; ++y)
+        for (int x = fromX; x < fromX + size; ++x)
+            ++count[At(p, x, y)];
+    return count;
+}
+}
+
+TEST(Drawing, BrushesPaintAsGdiPaintsThem)
+{
+    // Before any brush is selected GDI fills with the white stock brush.
+    B plain = Small();
+    plain.Rectangle(0, 0, 40, 30).Eof();
+    const TOruDrawnPage first = DrawnPage(plain.Bytes());
+    const TOruPixmap firstPixels = RenderPage(first.Path, 1, 288);
+    EXPECT_EQ(At(firstPixels, 20, 15), "white");
+
+    // A cross hatch in red: transparent gaps show what is under them, opaque gaps the
+    // background colour.
+    for (const bool opaque : {false, true})
+    {
+        SCOPED_TRACE(opaque);
+        B b = Small();
+        b.SelectObject(kNullPen).SelectObject(kBlackBrush).Rectangle(0, 0, 40, 30);
+        b.CreateBrush(1, 2, 0x0000FF, 4).SelectObject(1).SetBkColor(0xFF0000).SetBkMode(opaque ? 2 : 1);
+        b.Rectangle(0, 0, 40, 30).Eof();
+        const TOruDrawnPage page = DrawnPage(b.Bytes());
+        EXPECT_EQ(page.ReaderWarnings(), "");
+        EXPECT_NE(page.Content.find("/Pattern cs /P1 scn "), std::string::npos) << page.Content;
+        const std::map<std::string, int> colours = Colours(RenderPage(page.Path, 1, 288), 8, 8, 16);
+        EXPECT_GT(colours.count("red") ? colours.at("red") : 0, 16 * 16 / 8);
+        EXPECT_GT(colours.count(opaque ? "blue" : "black") ? colours.at(opaque ? "blue" : "black") : 0, 16 * 16 / 2);
+        EXPECT_EQ(colours.count(opaque ? "black" : "blue"), 0u);
+    }
+
+    // A bitmap brush repeats its bitmap from the brush origin; a monochrome one takes the
+    // text colour for 0 bits and the background colour for 1 bits.
+    const std::string dib = DibHeader(2, 2, 24);
+    const std::string bits = Bgr(0, 0, 255) + Bgr(255, 255, 0) + std::string(2, '\0') +   // bottom row
+                             Bgr(255, 0, 0) + Bgr(0, 255, 0) + std::string(2, '\0');       // top row
+    const std::string mono = DibHeader(2, 1, 1, {0x000000, 0xFFFFFF});
+    const std::string monoBits("\x40\0\0\0", 4);                                           // 0, 1
+    const struct
+    {
+        const char* Name;
+        std::function<void(B&)> Brush;
+        const char* Expected;           // pixels (0, 0), (1, 0), (0, 1), (3, 1)
+    } cases[] = {
+        {"bitmap", [&](B& b) { b.CreatePatternBrush(1, dib, bits); }, "red green blue yellow"},
+        {"moved origin", [&](B& b) { b.SetBrushOrg(1, 0).CreatePatternBrush(1, dib, bits); }, "green red yellow blue"},
+        {"monochrome", [&](B& b) { b.SetTextColor(0x0000FF).SetBkColor(0xFF0000).CreatePatternBrush(1, mono, monoBits, true); },
+         "red blue red blue"},
+    };
+    for (const auto& c : cases)
+    {
+        B b = Small();
+        c.Brush(b);
+        b.SelectObject(1).SelectObject(kNullPen).Rectangle(0, 0, 40, 30).Eof();
+        const TOruDrawnPage page = DrawnPage(b.Bytes());
+        EXPECT_EQ(page.ReaderWarnings(), "") << c.Name;
+        const TOruPixmap p = RenderPage(page.Path, 1, 288);
+        EXPECT_EQ(At(p, 0, 0) + " " + At(p, 1, 0) + " " + At(p, 0, 1) + " " + At(p, 3, 1), c.Expected) << c.Name;
+    }
 }

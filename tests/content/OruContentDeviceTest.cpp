@@ -100,7 +100,7 @@ TEST(ContentDevice, LargeExtentsDivideCoordinatesByFour)
         .MoveTo(1001, 0).LineTo(2000, 0)
         .Eof().Bytes();
     const std::string text = d.Play(emf);
-    EXPECT_EQ(text, "q 0.030 0 0 0.030 0 0 cm  0 g  0 G 2.000 w 1 J 250.250 0.000 m 500.000 0.000 l S Q ") << text;
+    EXPECT_EQ(text, "q 0.030 0 0 0.030 0 0 cm 1 1 1 rg  0 G 2.000 w 1 J 250.250 0.000 m 500.000 0.000 l S Q ") << text;
 }
 
 TEST(ContentDevice, TransformChangesAreRelativeToTheLevel)
@@ -113,7 +113,7 @@ TEST(ContentDevice, TransformChangesAreRelativeToTheLevel)
         .Eof().Bytes();
     const std::string text = d.Play(emf);
     // The first transform, a pure move of 20 points, then a scale change undoing the level's matrix first.
-    EXPECT_EQ(text, "q 0.750 0 0 0.750 7.500 -15.000 cm  0 g  0 G 0.000 w 0 J 0 0 1 -1 re b* "
+    EXPECT_EQ(text, "q 0.750 0 0 0.750 7.500 -15.000 cm 1 1 1 rg  0 G 0.000 w 0 J 0 0 1 -1 re b* "
                     "1 0 0 1 20.000 0 cm 0 J 0 0 1 -1 re b* "
                     "1.333 0 0 1.333 -30.000 20.000 cm 1.500 0 0 1.500 22.500 -15.000 cm 0 J 0 0 1 -1 re b* Q ");
 }
@@ -128,8 +128,8 @@ TEST(ContentDevice, OptionResetsTransformThroughTheBaseLevel)
         .Eof().Bytes();
     const std::string text = d.Play(emf);
     // Every change pops to the page level and starts a fresh one, so the state is written again too.
-    EXPECT_EQ(text, "q Q q 1.500 0 0 1.500 0 0 cm  0 g  0 G 0.000 w 0 J 0 0 1 -1 re b* "
-                    "Q q 2.250 0 0 2.250 0 0 cm  0 g  0 G 0.000 w 0 J 0 0 1 -1 re b* Q ");
+    EXPECT_EQ(text, "q Q q 1.500 0 0 1.500 0 0 cm 1 1 1 rg  0 G 0.000 w 0 J 0 0 1 -1 re b* "
+                    "Q q 2.250 0 0 2.250 0 0 cm 1 1 1 rg  0 G 0.000 w 0 J 0 0 1 -1 re b* Q ");
 }
 
 TEST(ContentDevice, SaveAndRestoreBecomeQAndTheMatrixReturns)
@@ -141,7 +141,7 @@ TEST(ContentDevice, SaveAndRestoreBecomeQAndTheMatrixReturns)
         .Rectangle(0, 0, 1, 1)
         .Eof().Bytes();
     const std::string text = d.Play(emf);
-    EXPECT_EQ(text, "q 0.750 0 0 0.750 0 0 cm  0 g  0 G 0.000 w 0 J 0 0 1 -1 re b* "
+    EXPECT_EQ(text, "q 0.750 0 0 0.750 0 0 cm 1 1 1 rg  0 G 0.000 w 0 J 0 0 1 -1 re b* "
                     "q 1 0 0 1 10.000 0 cm 0 J 0 0 1 -1 re b* Q 0 J 0 0 1 -1 re b* Q ");
 }
 

@@ -155,7 +155,7 @@ TEST(EmfPlayer, RecordsTooShortOrOverCountedAreSkipped)
                                         .Eof()
                                         .Bytes());
     EXPECT_FALSE(d.FMetafileError);
-    EXPECT_EQ(Body(text), " 0 g  0 G 0.000 w 0 J 0 0 3 -3 re b* Q ");
+    EXPECT_EQ(Body(text), "1 1 1 rg  0 G 0.000 w 0 J 0 0 3 -3 re b* Q ");
 }
 
 TEST(EmfPlayer, ObjectsThroughTheHandleMap)
@@ -174,8 +174,8 @@ TEST(EmfPlayer, ObjectsThroughTheHandleMap)
                                         .Eof()
                                         .Bytes());
     EXPECT_EQ(Body(text), "1 1 1 rg 0 0 1 RG 4.000 w 0 J 0 0 3 -3 re S Q ");
-    // A pattern brush is not made here but takes its index: selecting it leaves the pen and brush
-    // alone instead of picking up the wide red pen the index named before.
+    // A pattern brush without its bitmap still takes its index: selecting it leaves the pen and
+    // brush alone instead of picking up the wide red pen the index named before.
     for (const uint32_t type : {93u, 94u})
     {
         SCOPED_TRACE(type);
@@ -193,7 +193,7 @@ TEST(EmfPlayer, ObjectsThroughTheHandleMap)
                                              .Rectangle(0, 0, 3, 3)
                                              .Eof()
                                              .Bytes());
-        EXPECT_EQ(Body(drawn), " 0 g  0 G 0.500 w 0 J 0 0 3 -3 re b* Q ");
+        EXPECT_EQ(Body(drawn), "1 1 1 rg  0 G 0.500 w 0 J 0 0 3 -3 re b* Q ");
     }
 }
 
@@ -221,9 +221,9 @@ TEST(EmfPlayer, IntersectClipRectNeedsTheOptionAndAStrictRectangle)
         d.FSettings.DrawOptions = options;
         return d.Play(Picture().IntersectClipRect(l, t, 32000, 5).Rectangle(0, 0, 1, 1).Eof().Bytes());
     };
-    const std::string unclipped = "q 0.750 0 0 0.750 0 0 cm  0 g  0 G 0.000 w 0 J 0 0 1 -1 re b* Q ";
+    const std::string unclipped = "q 0.750 0 0 0.750 0 0 cm 1 1 1 rg  0 G 0.000 w 0 J 0 0 1 -1 re b* Q ";
     EXPECT_EQ(play(0x0020, -1, 0), unclipped);
-    EXPECT_EQ(play(0x0020, 0, 0), "q 0.000 -3.750 24000.000 3.750 re W n 0.750 0 0 0.750 0 0 cm  0 g  0 G 0.000 w 0 J "
+    EXPECT_EQ(play(0x0020, 0, 0), "q 0.000 -3.750 24000.000 3.750 re W n 0.750 0 0 0.750 0 0 cm 1 1 1 rg  0 G 0.000 w 0 J "
                                   "0 0 1 -1 re b* Q ");
     EXPECT_EQ(play(0, 0, 0), unclipped);
 }
@@ -242,9 +242,9 @@ TEST(EmfPlayer, ClipRegionReplacesTheClipByGoingBackALevel)
                                         .Bytes());
     // A clip that does not narrow the one in force goes back to the level below it; that level
     // has its own matrix and state, so both are written again.
-    EXPECT_EQ(text, "q 0.000 -37.500 37.500 37.500 re W n 0.750 0 0 0.750 0 0 cm  0 g  0 G 0.000 w 0 J "
+    EXPECT_EQ(text, "q 0.000 -37.500 37.500 37.500 re W n 0.750 0 0 0.750 0 0 cm 1 1 1 rg  0 G 0.000 w 0 J "
                     "0 0 3 -3 re b* Q q 7.500 -15.000 7.500 7.500 re 22.500 -15.000 7.500 7.500 re W n "
-                    "0.750 0 0 0.750 0 0 cm  0 g  0 G 0.000 w 0 J 0 0 4 -4 re b* Q ");
+                    "0.750 0 0 0.750 0 0 cm 1 1 1 rg  0 G 0.000 w 0 J 0 0 4 -4 re b* Q ");
     EXPECT_EQ(CountOf(text, "q "), CountOf(text, "Q "));
 }
 
@@ -259,7 +259,7 @@ TEST(EmfPlayer, SelectClipPathWorksWithoutTheOption)
                                         .Rectangle(0, 0, 1, 1)
                                         .Eof()
                                         .Bytes());
-    EXPECT_EQ(Body(text), " 0 g  0 G 0.000 w 0 J 1.333 0 0 1.333 0 0 cm 0.000 0.000 m 6.750 0.000 l 6.750 -6.750 l "
+    EXPECT_EQ(Body(text), "1 1 1 rg  0 G 0.000 w 0 J 1.333 0 0 1.333 0 0 cm 0.000 0.000 m 6.750 0.000 l 6.750 -6.750 l "
                           "0.000 -6.750 l h W* n 0.750 0 0 0.750 0 0 cm 0 J 0 0 1 -1 re b* Q ");
 }
 
@@ -269,7 +269,7 @@ TEST(EmfPlayer, PathBrackets)
     // Outside a bracket a 16-bit poly-polyline is stroked as one path.
     TOruTestDevice a;
     EXPECT_EQ(Body(a.Play(Picture().PolyPoly(B::EMR_POLYPOLYLINE16, lines).Eof().Bytes())),
-              " 0 g  0 G 0.000 w 0 J 0 0 m 5 0 l 0 -5 m 5 -5 l 0 J S Q ");
+              "1 1 1 rg  0 G 0.000 w 0 J 0 0 m 5 0 l 0 -5 m 5 -5 l 0 J S Q ");
     // Inside one it waits for the outer stroke.
     TOruTestDevice b;
     const std::string inner = Body(b.Play(
@@ -312,7 +312,7 @@ TEST(EmfPlayer, SixteenBitRecordsAreWidened)
     TOruTestDevice d;
     const std::string text =
         d.Play(Picture().Poly(B::EMR_POLYGON16, {{-3, -4}, {30000, 0}, {0, -32768}}).Eof().Bytes());
-    EXPECT_EQ(Body(text), " 0 g  0 G 0.000 w 0 J -3 4 m 30000 0 l 0 32768 l  h 0 J b* Q ");
+    EXPECT_EQ(Body(text), "1 1 1 rg  0 G 0.000 w 0 J -3 4 m 30000 0 l 0 32768 l  h 0 J b* Q ");
 }
 
 TEST(EmfPlayer, PictureStartsWhereItsDrawingIs)

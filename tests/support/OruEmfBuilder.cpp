@@ -338,6 +338,22 @@ TOruEmfBuilder& TOruEmfBuilder::SetPolyFillMode(int32_t mode) { return Raw(19, I
 TOruEmfBuilder& TOruEmfBuilder::SetArcDirection(int32_t direction) { return Raw(57, Ints({direction})); }
 TOruEmfBuilder& TOruEmfBuilder::SetROP2(int32_t rop) { return Raw(20, Ints({rop})); }
 TOruEmfBuilder& TOruEmfBuilder::SetBkMode(int32_t mode) { return Raw(18, Ints({mode})); }
+
+TOruEmfBuilder& TOruEmfBuilder::SetBrushOrg(int32_t x, int32_t y) { return Raw(13, Ints({x, y})); }
+
+TOruEmfBuilder& TOruEmfBuilder::CreatePatternBrush(uint32_t index, const std::string& bitmapInfo,
+                                                   const std::string& bits, bool mono, uint32_t usage)
+{
+    UseIndex(index);
+    std::string body;
+    PutU32(body, index);
+    PutU32(body, usage);
+    PutU32(body, 32);                               // offBmi: after type, size and these six fields
+    PutU32(body, static_cast<uint32_t>(bitmapInfo.size()));
+    PutU32(body, static_cast<uint32_t>(32 + bitmapInfo.size()));
+    PutU32(body, static_cast<uint32_t>(bits.size()));
+    return Raw(mono ? 93 : 94, body + bitmapInfo + bits);
+}
 TOruEmfBuilder& TOruEmfBuilder::SetTextColor(uint32_t color) { return Raw(24, Ints({static_cast<int32_t>(color)})); }
 TOruEmfBuilder& TOruEmfBuilder::SetTextAlign(uint32_t align) { return Raw(22, Ints({static_cast<int32_t>(align)})); }
 TOruEmfBuilder& TOruEmfBuilder::Simple(uint32_t type) { return Raw(type, ""); }

@@ -74,6 +74,10 @@ public:
     TOruEmfBuilder& ExtCreatePen(uint32_t index, uint32_t style, int32_t width, uint32_t color);
     TOruEmfBuilder& CreateBrush(uint32_t index, uint32_t style, uint32_t color, int32_t hatch = 0);
     TOruEmfBuilder& CreateFont(uint32_t index, int32_t height, const std::u16string& face, int32_t escapement = 0);
+    // EMR_CREATEDIBPATTERNBRUSHPT (or EMR_CREATEMONOBRUSH when mono) with a BITMAPINFO and bits.
+    TOruEmfBuilder& CreatePatternBrush(uint32_t index, const std::string& bitmapInfo, const std::string& bits,
+                                       bool mono = false, uint32_t usage = 0);
+    TOruEmfBuilder& SetBrushOrg(int32_t x, int32_t y);
     TOruEmfBuilder& SelectObject(uint32_t index);
     TOruEmfBuilder& DeleteObject(uint32_t index);
 
