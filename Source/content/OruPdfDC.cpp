@@ -17,16 +17,6 @@ ld Round4(ld v)
 {
     return static_cast<ld>(RoundEven64(v * 10000)) / 10000;
 }
-
-// Ten metafile device units measured in logical units: the distance between two mapped points, so
-// that window and viewport origins do not enter it (measured over 1000 units for precision).
-ld TenDeviceUnits(TOruDCStack& stack)
-{
-    int32_t x0 = 0, y0 = 0, x1 = 1000, y1 = 0;
-    stack.DeviceToLogical(x0, y0);
-    stack.DeviceToLogical(x1, y1);
-    return std::hypot(static_cast<ld>(x1) - x0, static_cast<ld>(y1) - y0) / 100;
-}
 }
 
 TOruGenericPSDevice::TOruGenericPSDevice(TOruPlatform& platform)
@@ -301,66 +291,90 @@ long double TOruGenericPSDevice::UnitScaleInverse()
 
 long double TOruGenericPSDevice::LineWidth() const
 {
-    const int32_t w = FDCStack.Empty() ? 0 : const_cast<TOruDCStack&>(FDCStack).Current().FPenWidth;
+    if (FDCStack.Empty())
+        return 0;
+    const TOruDCState& s = const_cast<TOruDCStack&>(FDCStack).Current();
+    const int32_t w = s.FPenWidth;
     if (w == 0)
         return 0;
-    if (w == 1)
+    if (w == 1 && !s.FPenGeometric)
         return 0.5L;
     return w;
 }
 
-void TOruGenericPSDevice::WriteDashPattern(long double hairline)
+namespace
+{
+// Dash and gap lengths of the GDI pen styles: in device pixels for cosmetic pens, in pen widths
+// for geometric ones.
+struct TDashes
+{
+    int Count;
+    ld Lengths[6];
+};
+
+const TDashes* StyleDashes(uint8_t style, bool geometric)
+{
+    static const TDashes cosmetic[] = {{2, {18, 6}}, {2, {3, 3}}, {4, {9, 6, 3, 6}}, {6, {9, 3, 3, 3, 3, 3}}};
+    static const TDashes wide[] = {{2, {3, 1}}, {2, {1, 1}}, {4, {3, 1, 1, 1}}, {6, {3, 1, 1, 1, 1, 1}}};
+    static const TDashes alternate = {2, {1, 1}};
+    if (style >= psDash && style <= psDashDotDot)
+        return geometric ? &wide[style - psDash] : &cosmetic[style - psDash];
+    return style == psAlternate ? &alternate : nullptr;
+}
+}
+
+ld TOruGenericPSDevice::DevicePixelInContent()
+{
+    // A device pixel in points, over the points of one content unit in the matrix in force.
+    const TOruMatrix& n = WrittenState().FMatrix;
+    const ld unit = std::sqrt(std::fabs(static_cast<ld>(n.a) * n.d - static_cast<ld>(n.b) * n.c));
+    return unit > 0 ? std::fabs(static_cast<ld>(DeviceToPage().a)) / unit : 1;
+}
+
+void TOruGenericPSDevice::WriteDashPattern()
 {
     TOruWrittenState& r = WrittenState();
-    const uint8_t style = DC().FPenStyle;
-    if (style == r.FDashStyle)
+    const TOruDCState& s = DC();
+    const uint8_t style = s.FPenStyle;
+    const bool styled = (style >= psDash && style <= psDashDotDot) || style == psUserStyle || style == psAlternate;
+    if (!styled && !StyledDash(r.FDashStyle))
+    {
+        r.FDashStyle = style;
         return;
+    }
+    // Dashes of a geometric pen scale with its width; cosmetic ones are device pixels.
+    const int32_t divisor = FBuffer->FCoordDivisor > 1 ? FBuffer->FCoordDivisor : 1;
+    const ld unit = s.FPenGeometric && s.FPenWidth > 0 ? static_cast<ld>(s.FPenWidth) / divisor : DevicePixelInContent();
+    std::vector<double> lengths;
+    if (const TDashes* dashes = StyleDashes(style, s.FPenGeometric && s.FPenWidth > 0))
+        for (int i = 0; i < dashes->Count; ++i)
+            lengths.push_back(static_cast<double>(dashes->Lengths[i] * unit));
+    else if (style == psUserStyle)
+    {
+        const TOruBasicGDIObject* object = FObjects.GetObject(s.FPen);
+        if (object && object->FKind == okPen)
+            for (const uint32_t entry : static_cast<const TOruDvPen*>(object)->FStyleEntries)
+                lengths.push_back(static_cast<double>(entry * (s.FPenGeometric ? static_cast<ld>(1) / divisor : unit)));
+        // PDF refuses a pattern of nothing but zero lengths.
+        if (std::all_of(lengths.begin(), lengths.end(), [](double v) { return v <= 0; }))
+            lengths.clear();
+    }
+    TOruPDFDeviceWorkBuffer text(64);
+    text.FCoordDivisor = 0;
+    text.WriteText("[");
+    if (!lengths.empty())
+        text.WriteFloats(lengths.data(), static_cast<int32_t>(lengths.size()) - 1);
+    text.WriteText("] 0 d ");
     r.FDashStyle = style;
-    ld w = LineWidth();
-    if (w < 1)
-        w = hairline;
-    const ld u = TenDeviceUnits(FDCStack) * UnitScaleInverse() / 100;
-    TOruPDFDeviceWorkBuffer& b = *FBuffer;
-    switch (style)
-    {
-    case 1:
-    {
-        const double v[2] = {static_cast<double>(10 * u), static_cast<double>(10 * u + w / 2)};
-        b.WriteText("[");
-        b.WriteFloats(v, 1);
-        b.WriteText("] 0 d ");
-        break;
-    }
-    case 2:
-    {
-        const double v[2] = {static_cast<double>(w / 2), static_cast<double>(2 * w)};
-        b.WriteText("[");
-        b.WriteFloats(v, 1);
-        b.WriteText("] 0 d ");
-        break;
-    }
-    case 3:
-    {
-        const double v[4] = {static_cast<double>(10 * u), static_cast<double>(4 * u + w / 2), static_cast<double>(u),
-                             static_cast<double>(4 * u + w / 2)};
-        b.WriteText("[");
-        b.WriteFloats(v, 3);
-        b.WriteText("] 0 d ");
-        break;
-    }
-    case 4:
-    {
-        const double gap = static_cast<double>(10 * u + w / 2);
-        const double v[6] = {static_cast<double>(7 * u), gap, 1, gap, 1, gap};
-        b.WriteText("[");
-        b.WriteFloats(v, 5);
-        b.WriteText("] 0 d ");
-        break;
-    }
-    default:
-        b.WriteText("[] 0 d ");
-        break;
-    }
+    if (r.FDashText == text.View())
+        return;
+    r.FDashText = std::string(text.View());
+    FBuffer->WriteText(r.FDashText);
+}
+
+bool TOruGenericPSDevice::StyledDash(uint8_t style)
+{
+    return (style >= psDash && style <= psDashDotDot) || style == psUserStyle || style == psAlternate;
 }
 
 void TOruGenericPSDevice::WriteGraphicsState(bool stroke, bool fill, TOruPDFDeviceWorkBuffer* buffer)
@@ -398,7 +412,6 @@ void TOruGenericPSDevice::WriteGraphicsState(bool stroke, bool fill, TOruPDFDevi
         buffer->WriteColor(s.FPenColor, "RG ");
         r.FStrokeColor = s.FPenColor;
     }
-    const ld inv = UnitScaleInverse();
     const ld w = LineWidth();
     if (r.FStrokeDirty || w != r.FLineWidth || FDCStack.FMapping.CoordPrecision != 1)
     {
@@ -406,10 +419,22 @@ void TOruGenericPSDevice::WriteGraphicsState(bool stroke, bool fill, TOruPDFDevi
         buffer->WriteText("w ");
         r.FLineWidth = w;
     }
-    if (s.FPenStyle != r.FDashStyle)
-        WriteDashPattern(inv);
+    WriteDashPattern();
     buffer->WriteInt(s.FPenCap, true);
     buffer->WriteText("J ");
+    // Joins and the miter limit show on geometric pens only; PDF's defaults stand otherwise.
+    if (s.FPenGeometric && s.FPenJoin != r.FLineJoin)
+    {
+        buffer->WriteInt(s.FPenJoin, true);
+        buffer->WriteText("j ");
+        r.FLineJoin = s.FPenJoin;
+    }
+    if (s.FPenGeometric && s.FPenJoin == 0 && s.FMiterLimit != r.FMiterLimit)
+    {
+        buffer->WriteFloat(s.FMiterLimit);
+        buffer->WriteText("M ");
+        r.FMiterLimit = s.FMiterLimit;
+    }
     r.FStrokeDirty = false;
 }
 
@@ -478,7 +503,7 @@ void TOruGenericPSDevice::WriteStrokeFillState(bool stroke, bool fill)
 
 bool TOruGenericPSDevice::WritePendingMoveTo()
 {
-    WriteDashPattern(TenDeviceUnits(FDCStack) * UnitScaleInverse() / 100);
+    WriteDashPattern();
     if (!FResendPosition)
         return false;
     FBuffer->WriteCoord(FCurrentX);

@@ -183,7 +183,9 @@ private:
     bool AdvancesDifferFromFont(const TOruTextRun& t, const TOruMatrix& m);
     void DrawTextDecorations(TOruTextRun& t);
     void RestoreAfterText(TOruTextRun& t) noexcept;
-    void WriteDashPattern(long double hairline);
+    void WriteDashPattern();
+    static bool StyledDash(uint8_t style);
+    long double DevicePixelInContent();
     long double LineWidth() const;
     long double UnitScaleInverse();
     std::vector<TOruClipPieceRef> WantedClip();

@@ -63,7 +63,13 @@ enum : uint32_t
 enum : uint8_t
 {
     psSolid = 0,
+    psDash = 1,
+    psDot = 2,
+    psDashDot = 3,
+    psDashDotDot = 4,
     psNull = 5,
+    psUserStyle = 7,
+    psAlternate = 8,
     bsSolid = 0,
     bsNull = 1,
     bsHatched = 2,
@@ -97,6 +103,9 @@ struct TOruDCState
     uint8_t FPenStyle = 0;
     uint32_t FPenColor = 0;
     int32_t FPenCap = 0;
+    int32_t FPenJoin = 1;
+    bool FPenGeometric = false;
+    float FMiterLimit = 10;
     uint8_t FBrushStyle = 0;
     uint32_t FBrushColor = 0;
     int32_t FBrushHatch = 0;

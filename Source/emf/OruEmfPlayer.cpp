@@ -26,7 +26,7 @@ enum : uint32_t
     EMR_CREATEPEN = 38, EMR_CREATEBRUSHINDIRECT = 39, EMR_DELETEOBJECT = 40, EMR_ANGLEARC = 41,
     EMR_ELLIPSE = 42, EMR_RECTANGLE = 43, EMR_ROUNDRECT = 44, EMR_ARC = 45, EMR_CHORD = 46, EMR_PIE = 47,
     EMR_SELECTPALETTE = 48, EMR_CREATEPALETTE = 49, EMR_LINETO = 54, EMR_ARCTO = 55, EMR_POLYDRAW = 56,
-    EMR_SETARCDIRECTION = 57, EMR_BEGINPATH = 59, EMR_ENDPATH = 60, EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62,
+    EMR_SETARCDIRECTION = 57, EMR_SETMITERLIMIT = 58, EMR_BEGINPATH = 59, EMR_ENDPATH = 60, EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62,
     EMR_STROKEANDFILLPATH = 63, EMR_STROKEPATH = 64, EMR_SELECTCLIPPATH = 67, EMR_ABORTPATH = 68,
     EMR_GDICOMMENT = 70, EMR_PAINTRGN = 74, EMR_EXTSELECTCLIPRGN = 75, EMR_BITBLT = 76, EMR_STRETCHBLT = 77,
     EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84,
@@ -570,6 +570,17 @@ bool TOruEmfPlayback::PlayStateRecord(uint32_t type, TOruByteReader& r)
         d.OffsetClipRgn(x, y);
         return true;
     }
+    case EMR_SETMITERLIMIT:
+    {
+        if (!r.Has(4))
+            return true;
+        // Recorded as a whole number by some producers and as a 32-bit real by others.
+        const uint32_t bits = r.U32LE();
+        float limit;
+        std::memcpy(&limit, &bits, sizeof limit);
+        d.SetMiterLimit(bits <= 0xFFFF ? static_cast<float>(bits) : limit);
+        return true;
+    }
     case EMR_SETMETARGN:
         if (d.FSettings.DrawOptions & doMetafileClip)
             d.SetMetaRgn();
@@ -650,8 +661,18 @@ bool TOruEmfPlayback::PlayObjectRecord(uint32_t type, TOruByteReader& r)
         const int32_t width = r.I32LE();
         r.Skip(4);                      // brush style
         const uint32_t color = r.U32LE();
+        // A user style's dash and gap lengths follow the hatch and their count.
+        std::vector<uint32_t> entries;
+        if (r.Has(8))
+        {
+            r.Skip(4);
+            const uint32_t count = r.U32LE();
+            if (count <= 64 && r.HasArray(count, 4))
+                for (uint32_t i = 0; i < count; ++i)
+                    entries.push_back(r.U32LE());
+        }
         if (HasSlot(index))
-            Store(index, d.CreatePen(style, width, color));
+            Store(index, d.CreateExtPen(style, width, color, entries));
         return true;
     }
     case EMR_CREATEBRUSHINDIRECT:

@@ -81,7 +81,10 @@ public:
     int32_t FWidth = 0;
     uint8_t FStyle = 0;                 // low byte of the pen style: psSolid ... psNull ...
     uint32_t FColor = 0;
-    int32_t FCap = 0;                   // 0 flat ends, 1 round
+    int32_t FCap = 0;                   // 0 flat ends, 1 round, 2 square (PDF line caps)
+    int32_t FJoin = 1;                  // 0 mitred, 1 round, 2 bevelled (PDF line joins)
+    bool FGeometric = false;            // widths in logical units, with caps and joins
+    std::vector<uint32_t> FStyleEntries;   // dash and gap lengths of a user style
 
 protected:
     const char* ClassName() const override { return "TOruDvPen"; }

@@ -227,12 +227,32 @@ double TOruGenericDevice::PageYF(double y)
 
 int32_t TOruGenericDevice::CreatePen(uint32_t style, int32_t width, uint32_t color)
 {
+    // A pen wider than a pixel is geometric, with round ends and joins unless its style says
+    // otherwise.
+    return CreateExtPen(style | (width > 1 ? 0x10000u : 0), width, color, {});
+}
+
+int32_t TOruGenericDevice::CreateExtPen(uint32_t style, int32_t width, uint32_t color,
+                                        const std::vector<uint32_t>& styleEntries)
+{
+    enum : uint32_t { kEndCapSquare = 0x100, kEndCapFlat = 0x200, kJoinBevel = 0x1000, kJoinMiter = 0x2000,
+                      kGeometric = 0x10000, kTypeMask = 0xF0000 };
     auto& pen = static_cast<TOruDvPen&>(FObjects.CreateObject(okPen));
     pen.FStyle = static_cast<uint8_t>(style & 0xFF);
     pen.FWidth = width;
     pen.FColor = color;
-    pen.FCap = (style & 0x200) != 0 ? 0 : 1;
+    pen.FCap = (style & kEndCapFlat) != 0 ? 0 : ((style & kEndCapSquare) != 0 ? 2 : 1);
+    pen.FJoin = (style & kJoinMiter) != 0 ? 0 : ((style & kJoinBevel) != 0 ? 2 : 1);
+    pen.FGeometric = (style & kTypeMask) == kGeometric;
+    pen.FStyleEntries = styleEntries;
     return pen.FHandle;
+}
+
+void TOruGenericDevice::SetMiterLimit(float limit)
+{
+    // PDF readers refuse limits below 1.
+    if (std::isfinite(limit))
+        DC().FMiterLimit = std::max(limit, 1.0f);
 }
 
 int32_t TOruGenericDevice::CreateBrush(uint32_t style, uint32_t color, int32_t hatch)
@@ -333,6 +353,8 @@ int32_t TOruGenericDevice::SelectObject(int32_t handle)
         s.FPenStyle = pen.FStyle;
         s.FPenColor = pen.FColor;
         s.FPenCap = pen.FCap;
+        s.FPenJoin = pen.FJoin;
+        s.FPenGeometric = pen.FGeometric;
         break;
     }
     case okPalette:

@@ -138,6 +138,9 @@ public:
 
     // Objects and device-context state, as the player and the direct-drawing interface change them.
     int32_t CreatePen(uint32_t style, int32_t width, uint32_t color);
+    // EMR_EXTCREATEPEN: the whole style word (type, ends, joins) and the lengths of a user style.
+    int32_t CreateExtPen(uint32_t style, int32_t width, uint32_t color, const std::vector<uint32_t>& styleEntries);
+    void SetMiterLimit(float limit);
     int32_t CreateBrush(uint32_t style, uint32_t color, int32_t hatch);
     // A brush of a bitmap (bsPattern or bsDibPattern); the bytes are copied.
     int32_t CreatePatternBrush(uint8_t style, uint32_t usage, const TOruByteReader& bitmapInfo,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "emf/OruClipRegion.h"
@@ -20,6 +21,9 @@ struct TOruWrittenState
     uint32_t FStrokeColor = 0;
     long double FLineWidth = 0;
     uint8_t FDashStyle = 0;
+    std::string FDashText = "[] 0 d ";  // the dash operator last written
+    int32_t FLineJoin = 0;              // PDF's own defaults until written
+    float FMiterLimit = 10;
     float FCharSpacing = 0, FWordSpacing = 0, FHorzScale = 0;
     uint8_t FFontResource = 0;
     TOruMatrix FMatrix;

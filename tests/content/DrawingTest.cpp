@@ -233,3 +233,29 @@ TEST(Drawing, BrushesPaintAsGdiPaintsThem)
         EXPECT_EQ(At(p, 0, 0) + " " + At(p, 1, 0) + " " + At(p, 0, 1) + " " + At(p, 3, 1), c.Expected) << c.Name;
     }
 }
+
+TEST(Drawing, PensDrawTheirEndsJoinsAndDashes)
+{
+    enum : uint32_t { kGeometric = 0x10000, kUserStyle = 7, kFlat = 0x200, kMiter = 0x2000, kSquare = 0x100,
+                      kBevel = 0x1000 };
+    // A geometric pen 4 pixels wide with a user style of 8 on and 4 off, flat ends and mitred joins.
+    B b = Small();
+    b.ExtCreatePen(1, kGeometric | kUserStyle | kFlat | kMiter, 4, 0, {8, 4}).SelectObject(1).SetMiterLimit(4);
+    b.MoveTo(0, 10).LineTo(40, 10);
+    b.ExtCreatePen(2, kGeometric | kSquare | kBevel, 2, 0).SelectObject(2).MoveTo(0, 25).LineTo(20, 25);
+    b.CreatePen(3, 1, 1, 0).SelectObject(3).MoveTo(0, 2).LineTo(40, 2);
+    b.Eof();
+    const TOruDrawnPage page = DrawnPage(b.Bytes());
+    EXPECT_EQ(page.ReaderWarnings(), "");
+    for (const char* op : {"[8.000 4.000] 0 d 0 J 4.000 M ", "[] 0 d 2 J 2 j ", "[18.000 6.000] 0 d 1 J "})
+        EXPECT_NE(page.Content.find(op), std::string::npos) << op << " in " << page.Content;
+    const TOruPixmap p = RenderPage(page.Path, 1, 288);
+    // Dashes on pixels 0 to 7 and 12 to 19, gaps on 8 to 11; the flat end stops at pixel 40.
+    std::string dashes;
+    for (const int x : {1, 6, 9, 10, 13, 18, 21})
+        dashes += At(p, x, 10) == "black" ? 'X' : 'o';
+    EXPECT_EQ(dashes, "XXooXXo");
+    // The square end reaches a pen half width past the line's end.
+    EXPECT_EQ(At(p, 20, 25), "black");
+    EXPECT_EQ(At(p, 22, 25), "white");
+}

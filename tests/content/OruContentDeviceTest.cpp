@@ -74,10 +74,13 @@ TEST(ContentDevice, LineWidthsAndDashes)
     const struct { const char* name; uint32_t style; int32_t width; const char* state; } kCases[] = {
         {"hairline", 0, 0, " 0 G 0.000 w 1 J "},
         {"one unit is half a unit", 0, 1, " 0 G 0.500 w 1 J "},
-        {"wider pens as they are", 0, 3, " 0 G 3.000 w 1 J "},
-        {"flat ends", 0x200, 3, " 0 G 3.000 w 0 J "},
-        {"dashes from the device unit", 1, 3, " 0 G 3.000 w [1 2.500] 0 d 1 J "},
-        {"dots from the width", 2, 4, " 0 G 4.000 w [2.000 8.000] 0 d 1 J "},
+        {"wider pens as they are, with round joins", 0, 3, " 0 G 3.000 w 1 J 1 j "},
+        {"flat ends", 0x200, 3, " 0 G 3.000 w 0 J 1 j "},
+        {"square ends and bevelled joins", 0x1100, 3, " 0 G 3.000 w 2 J 2 j "},
+        {"mitred joins are what PDF starts with", 0x2000, 3, " 0 G 3.000 w 1 J "},
+        {"cosmetic dashes are 18 and 6 device pixels", 1, 1, " 0 G 0.500 w [18.000 6.000] 0 d 1 J "},
+        {"geometric dashes are three widths and one", 1, 3, " 0 G 3.000 w [9.000 3.000] 0 d 1 J 1 j "},
+        {"geometric dots are one width and one", 2, 4, " 0 G 4.000 w [4.000 4.000] 0 d 1 J 1 j "},
     };
     for (const auto& c : kCases)
     {
@@ -100,7 +103,7 @@ TEST(ContentDevice, LargeExtentsDivideCoordinatesByFour)
         .MoveTo(1001, 0).LineTo(2000, 0)
         .Eof().Bytes();
     const std::string text = d.Play(emf);
-    EXPECT_EQ(text, "q 0.030 0 0 0.030 0 0 cm 1 1 1 rg  0 G 2.000 w 1 J 250.250 0.000 m 500.000 0.000 l S Q ") << text;
+    EXPECT_EQ(text, "q 0.030 0 0 0.030 0 0 cm 1 1 1 rg  0 G 2.000 w 1 J 1 j 250.250 0.000 m 500.000 0.000 l S Q ") << text;
 }
 
 TEST(ContentDevice, TransformChangesAreRelativeToTheLevel)
@@ -231,13 +234,13 @@ TEST(ContentDevice, ClipPathModes)
         });
     };
     // The path leaves the content and comes back in page points as the clip of what follows.
-    EXPECT_EQ(clip(1), "q 1 1 1 rg 1 1 1 RG 0.500 w [] 0 d 0 J 0.000 0.000 m 10.000 0.000 l 10.000 -10.000 l "
+    EXPECT_EQ(clip(1), "q 1 1 1 rg 1 1 1 RG 0.500 w 0 J 0.000 0.000 m 10.000 0.000 l 10.000 -10.000 l "
                        "0.000 0.000 l W* n 0 J 0 0 1 -1 re n Q ");
     // Difference: the page minus the path, by the even-odd rule around an enclosing rectangle.
-    EXPECT_EQ(clip(4), "q 1 1 1 rg 1 1 1 RG 0.500 w [] 0 d 0 J 0.000 0.000 m 10.000 0.000 l 10.000 -10.000 l "
+    EXPECT_EQ(clip(4), "q 1 1 1 rg 1 1 1 RG 0.500 w 0 J 0.000 0.000 m 10.000 0.000 l 10.000 -10.000 l "
                        "0.000 0.000 l -100000 -100000 200000 200000 re W* n 0 J 0 0 1 -1 re n Q ");
     // A mode GDI refuses gives the path up.
-    EXPECT_EQ(clip(9), "q 1 1 1 rg 1 1 1 RG 0.500 w [] 0 d 0 J 0 0 m 10 0 l 10 -10 l 0 0 l n 0 J 0 0 1 -1 re n Q ");
+    EXPECT_EQ(clip(9), "q 1 1 1 rg 1 1 1 RG 0.500 w 0 J 0 0 m 10 0 l 10 -10 l 0 0 l n 0 J 0 0 1 -1 re n Q ");
 }
 
 TEST(ContentDevice, DashLengthsDoNotDependOnTheOrigins)
@@ -253,6 +256,6 @@ TEST(ContentDevice, DashLengthsDoNotDependOnTheOrigins)
     B plain = Picture();
     B moved = Picture();
     moved.SetViewportOrg(400, 400).SetWindowOrg(-300, 700);
-    EXPECT_EQ(dashes(plain), "[1.333 1.200 0.133 1.200");
+    EXPECT_EQ(dashes(plain), "[9.000 6.000 3.000 6.000");
     EXPECT_EQ(dashes(moved), dashes(plain));
 }

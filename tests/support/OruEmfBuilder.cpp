@@ -255,7 +255,8 @@ TOruEmfBuilder& TOruEmfBuilder::CreatePen(uint32_t index, uint32_t style, int32_
     return Raw(38, body);
 }
 
-TOruEmfBuilder& TOruEmfBuilder::ExtCreatePen(uint32_t index, uint32_t style, int32_t width, uint32_t color)
+TOruEmfBuilder& TOruEmfBuilder::ExtCreatePen(uint32_t index, uint32_t style, int32_t width, uint32_t color,
+                                             const std::vector<uint32_t>& styleEntries)
 {
     UseIndex(index);
     std::string body;
@@ -267,7 +268,9 @@ TOruEmfBuilder& TOruEmfBuilder::ExtCreatePen(uint32_t index, uint32_t style, int
     PutU32(body, 0);                    // BS_SOLID
     PutU32(body, color);
     PutU32(body, 0);                    // hatch
-    PutU32(body, 0);                    // no style entries
+    PutU32(body, static_cast<uint32_t>(styleEntries.size()));
+    for (const uint32_t entry : styleEntries)
+        PutU32(body, entry);
     return Raw(95, body);
 }
 

@@ -71,7 +71,10 @@ public:
     TOruEmfBuilder& PolyDraw(const std::vector<TOruEmfPoint>& points, const std::vector<uint8_t>& types);
 
     TOruEmfBuilder& CreatePen(uint32_t index, uint32_t style, int32_t width, uint32_t color);
-    TOruEmfBuilder& ExtCreatePen(uint32_t index, uint32_t style, int32_t width, uint32_t color);
+    // EMR_EXTCREATEPEN; a user style (PS_USERSTYLE) takes its dash and gap lengths from styleEntries.
+    TOruEmfBuilder& ExtCreatePen(uint32_t index, uint32_t style, int32_t width, uint32_t color,
+                                 const std::vector<uint32_t>& styleEntries = {});
+    TOruEmfBuilder& SetMiterLimit(uint32_t limit) { return Raw(58, std::string(reinterpret_cast<const char*>(&limit), 4)); }
     TOruEmfBuilder& CreateBrush(uint32_t index, uint32_t style, uint32_t color, int32_t hatch = 0);
     TOruEmfBuilder& CreateFont(uint32_t index, int32_t height, const std::u16string& face, int32_t escapement = 0);
     // EMR_CREATEDIBPATTERNBRUSHPT (or EMR_CREATEMONOBRUSH when mono) with a BITMAPINFO and bits.
