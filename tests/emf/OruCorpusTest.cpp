@@ -11,6 +11,7 @@
 
 #include "Quov200A.h"
 #include "support/OruCorpusFiles.h"
+#include "support/OruDrawnPage.h"
 #include "support/OruTestFiles.h"
 
 namespace
@@ -153,4 +154,31 @@ TEST(Corpus, MetafilesWithBitmapsRenderWithoutErrors)
     }
     std::cout << "corpus bitmaps: " << files.size() << " metafiles, " << rendered << " rendered cleanly, " << refused
               << " without a document\n";
+}
+
+// The files whose drawing once made readers warn (a closepath without a current point, a page
+// larger than readers draw) or that lean on clips, patterns and pen styles: with the converter's
+// clip option mupdf and ghostscript draw each without a word.
+TEST(Corpus, NamedFilesDrawWithoutReaderWarnings)
+{
+    const std::string corpus = SharedCorpusDir();
+    if (corpus.empty())
+        GTEST_SKIP() << "the shared corpus is not available";
+    const char* const files[] = {
+        "libuemf/test_mm_text_ref.emf", "libuemf/test_mm_lometric_ref.emf", "libuemf/test_mm_himetric_ref.emf",
+        "libuemf/test_mm_loenglish_ref.emf", "libuemf/test_mm_hienglish_ref.emf", "libuemf/test_mm_twips_ref.emf",
+        "libuemf/test_mm_isotropic_ref.emf", "libuemf/test_mm_anisotropic_ref.emf", "libuemf/test_libuemf_ref.emf",
+        "libuemf/test_libuemf_ref30.emf", "libemf2svg/test-039.emf", "libemf2svg/test-040.emf",
+        "libemf2svg/test-065.emf", "libemf2svg/test-179.emf", "hughbe-misc/image-type_test-2.emf",
+        "hughbe-misc/image-type_test-3.emf", "hughbe-misc/NicheRecords.emf", "pyemf3/test-stockobject.emf",
+        "libreoffice-qa/LibreOffice_image15.emf", "freehep/TestLineStyles.emf",
+    };
+    for (const char* name : files)
+    {
+        SCOPED_TRACE(name);
+        const std::string bytes = ReadFileBytes(corpus + "/emf/" + name);
+        if (bytes.empty())
+            continue;                   // not in this copy of the corpus
+        EXPECT_EQ(DrawnPage(bytes, 0x0020).ReaderWarnings(), "");
+    }
 }

@@ -57,7 +57,7 @@ TOruDrawnPage DrawnPage(const std::string& emf, int32_t drawOptions)
 std::string TOruDrawnPage::ReaderWarnings() const
 {
     // This mupdf build always notes that it has no colour management; nothing else may appear.
-    const TCommandResult mu = RunCommand("mutool draw -q -F png -o /dev/null " + ShellQuoted(Path) +
+    const TCommandResult mu = RunCommand("mutool draw -q -r 18 -F png -o /dev/null " + ShellQuoted(Path) +
                                          " 2>&1 | grep -v 'ICC support is not available'");
     const TCommandResult gs = RunCommand("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage " + ShellQuoted(Path));
     std::string warnings;
