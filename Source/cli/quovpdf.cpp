@@ -1,5 +1,9 @@
 // quovpdf: writes PDF documents through the engine's C interface, as any host would.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -7,7 +11,9 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Quov200A.h"
@@ -24,7 +30,7 @@ struct TOptions
     int Width = 595;                                    // a4
     int Height = 842;
     int Rotate = 0;
-    int Compression = ORUPDF_COMPRESS_NONE;
+    int Compression = ORUPDF_COMPRESS_BEST;             // Flate, as readers expect
     int FontEmbedding = 5;                              // ORUPDF_IPROP_FONTEMBEDDING: subsets, portable output
     int Armour = 0;
     int PageMode = -1;                                  // unset: outlines with bookmarks, else none
@@ -52,6 +58,9 @@ struct TOptions
     std::string MergeFile;
     std::string MergePassword;
     size_t PagesOfPosition = 0;
+    bool Each = false;                                  // --each: one PDF per input
+    std::string OutputDir;                              // where --each writes, default the current directory
+    int Jobs = 1;                                       // worker threads of --each
 };
 
 bool ParseInt(const std::string& text, int& value)
@@ -267,7 +276,7 @@ const TOption kOptions[] = {
      [](const std::string& v, TOptions& o) {
          return Valid((o.Rotate = Choice(v, {{"0", 0}, {"90", 90}, {"180", 180}, {"270", 270}})) >= 0);
      }},
-    {"-c", "--compress", "MODE", "none, runlength, fast or best (Flate levels 1 and 9; default none)",
+    {"-c", "--compress", "MODE", "none, runlength, fast or best (Flate levels 1 and 9; default best)",
      [](const std::string& v, TOptions& o) {
          return Valid((o.Compression = Choice(v, {{"none", ORUPDF_COMPRESS_NONE},
                                                   {"runlength", ORUPDF_COMPRESS_RUNLENGTH},
@@ -379,6 +388,12 @@ const TOption kOptions[] = {
      [](const std::string& v, TOptions& o) { return Readable(ReadPasswordFile(v, o.MergePassword)); }},
     {nullptr, "--merge-password", "PW", "the same given directly",
      [](const std::string& v, TOptions& o) { o.MergePassword = v; return kApplied; }},
+    {nullptr, "--each", nullptr, "convert each input to its own PDF, named after it (a.emf gives a.pdf)",
+     [](const std::string&, TOptions& o) { o.Each = true; return kApplied; }},
+    {nullptr, "--output-dir", "DIR", "where --each writes its PDFs (default: the current directory)",
+     [](const std::string& v, TOptions& o) { o.OutputDir = v; return kApplied; }},
+    {"-j", "--jobs", "N", "with --each, convert N files at a time (default 1)",
+     [](const std::string& v, TOptions& o) { return Valid(ParseInt(v, o.Jobs) && o.Jobs >= 1 && o.Jobs <= 256); }},
 };
 
 // The help text: each option's names and value, then its help from column 27 (34 for the
@@ -387,6 +402,7 @@ std::string Usage()
 {
     std::string text =
         "Usage: quovpdf [options] [INPUT.emf ...] -o OUTPUT.pdf\n"
+        "       quovpdf [options] --each [--output-dir DIR] [-j N] INPUT.emf ...\n"
         "       quovpdf --render FILE.pdf -o page-%d.png [--resolution DPI] [--page N]\n"
         "       quovpdf --text FILE.pdf [--page N]\n"
         "Converts enhanced metafiles into a PDF document, one page per metafile, each page\n"
@@ -407,6 +423,7 @@ std::string Usage()
     };
     for (const TOption& option : kOptions)
         addOption(option.Short, option.Long, option.Value, option.Help);
+    addOption(nullptr, "--version", nullptr, "show the version of the converter and of the engine");
     addOption("-h", "--help", nullptr, "show this text");
     return text;
 }
@@ -428,6 +445,14 @@ int ParseArguments(int argc, char** argv, TOptions& o)
         if (arg == "-h" || arg == "--help")
         {
             std::cout << Usage();
+            return -1;
+        }
+        if (arg == "--version")
+        {
+            TOruEngineHandle* h = ORUPDF_Initialize(0, 0, 0, 2, nullptr, nullptr);
+            std::cout << "quovpdf " << QUOV_VERSION << " (engine version " << ORUPDF_Action(h, ORUPDF_VERSION, 0, nullptr)
+                      << ")\n";
+            ORUPDF_Finalize(h);
             return -1;
         }
         if (arg.size() > 1 && arg[0] != '-')
@@ -461,7 +486,12 @@ int ParseArguments(int argc, char** argv, TOptions& o)
             return 2;
         }
     }
-    if (o.Output.empty() && o.TextFile.empty())
+    if (o.Each && (o.Inputs.empty() || !o.Output.empty() || o.MergeUse != kMergeNone))
+    {
+        std::cerr << "quovpdf: --each takes inputs and no -o or merge file (see --help)\n";
+        return 2;
+    }
+    if (o.Output.empty() && o.TextFile.empty() && !o.Each)
     {
         std::cerr << "quovpdf: no output file given (-o FILE, see --help)\n";
         return 2;
@@ -753,19 +783,64 @@ int Fail(TOruEngineHandle* h)
     ORUPDF_Finalize(h);
     return 1;
 }
+
+// The file-creation mask of the process, read once before any worker starts.
+mode_t CreationMask()
+{
+    static const mode_t mask = [] {
+        const mode_t m = umask(0);
+        umask(m);
+        return m;
+    }();
+    return mask;
 }
 
-int main(int argc, char** argv)
+// The output PDF: written under a temporary name beside the target, renamed to the target
+// on success and removed otherwise. An empty target (standard output) names no file.
+class TOutputFile
 {
-    TOptions o;
-    const int parsed = ParseArguments(argc, argv, o);
-    if (parsed != 0)
-        return parsed < 0 ? 0 : parsed;
-    if (!o.RenderFile.empty())
-        return RenderPages(o);
-    if (!o.TextFile.empty())
-        return WriteText(o);
+public:
+    explicit TOutputFile(const std::string& target) : FTarget(target)
+    {
+        if (FTarget.empty())
+            return;
+        std::string name = FTarget + ".XXXXXX";
+        const int fd = mkstemp(name.data());
+        if (fd < 0)
+        {
+            FTemporary = FTarget;       // the engine then reports that it cannot create the target
+            return;
+        }
+        fchmod(fd, 0666 & ~CreationMask());
+        close(fd);
+        FTemporary = name;
+    }
+    TOutputFile(const TOutputFile&) = delete;
+    TOutputFile& operator=(const TOutputFile&) = delete;
+    ~TOutputFile()
+    {
+        if (!FCommitted && !FTemporary.empty() && FTemporary != FTarget)
+            std::remove(FTemporary.c_str());
+    }
 
+    const std::string& Temporary() const { return FTemporary; }
+    bool Commit()
+    {
+        FCommitted = FTemporary == FTarget || std::rename(FTemporary.c_str(), FTarget.c_str()) == 0;
+        return FCommitted;
+    }
+
+private:
+    std::string FTarget;
+    std::string FTemporary;
+    bool FCommitted = false;
+};
+
+// Writes one document of the options' inputs to output ("-": standard output). The PDF is
+// written to a temporary file beside the output and renamed when it is complete, so a
+// failed conversion leaves no partial file.
+int Convert(const TOptions& o, const std::string& output)
+{
     std::vector<TPageSize> mergePages;
     if (!ReadMergePageSizes(o, mergePages))
         return 1;
@@ -774,8 +849,9 @@ int main(int argc, char** argv)
         return 1;
     SetProperties(h, o);
 
-    const bool toStdout = o.Output == "-";
-    std::string name = toStdout ? std::string() : o.Output;
+    const bool toStdout = output == "-";
+    TOutputFile file(toStdout ? std::string() : output);
+    std::string name = file.Temporary();
     if (ORUPDF_Action(h, ORUPDF_BEGINDOC, 0, name.data()) == ORUPDF_ACTION_ERROR || !AddOpenScript(h, o))
         return Fail(h);
     const TOruPageRecord page = PageRecord(o, o.Width, o.Height);
@@ -827,6 +903,12 @@ int main(int argc, char** argv)
     }
     if (ORUPDF_Action(h, ORUPDF_ENDDOC, 0, nullptr) == ORUPDF_ACTION_ERROR)
         return Fail(h);
+    if (!toStdout && !file.Commit())
+    {
+        std::cerr << "quovpdf: cannot write " << output << "\n";
+        ORUPDF_Finalize(h);
+        return 1;
+    }
     if (toStdout)
     {
         const int32_t size = ORUPDF_Action(h, ORUPDF_COPYOUTPUT, 0, nullptr);
@@ -836,4 +918,66 @@ int main(int argc, char** argv)
     }
     ORUPDF_Finalize(h);
     return 0;
+}
+
+// The PDF that --each writes for an input: its name with ".pdf" for its extension.
+std::string EachOutputName(const TOptions& o, const std::string& input)
+{
+    std::string base = input.substr(input.find_last_of('/') + 1);
+    const size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        base.erase(dot);
+    return (o.OutputDir.empty() ? std::string() : o.OutputDir + "/") + base + ".pdf";
+}
+
+// --each: every input to its own PDF by -j worker threads, each with its own engine handle.
+// A progress line on a terminal, a summary at the end; exit status 1 when any failed.
+int ConvertEach(const TOptions& options)
+{
+    const size_t total = options.Inputs.size();
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> converted{0}, failed{0};
+    std::mutex progressLock;
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    const auto work = [&]() {
+        for (size_t index = next++; index < total; index = next++)
+        {
+            TOptions one = options;
+            one.Inputs = {options.Inputs[index]};
+            one.BookmarkTitles.clear();
+            const bool ok = Convert(one, EachOutputName(options, options.Inputs[index])) == 0;
+            ++(ok ? converted : failed);
+            if (terminal)
+            {
+                const std::lock_guard<std::mutex> guard(progressLock);
+                std::cerr << "\rquovpdf: " << converted + failed << " of " << total << " files" << std::flush;
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    const size_t threads = std::min<size_t>(static_cast<size_t>(options.Jobs), total);
+    for (size_t i = 1; i < threads; ++i)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers)
+        worker.join();
+    std::cerr << (terminal ? "\r" : "") << "quovpdf: " << converted << " converted, " << failed << " failed\n";
+    return failed > 0 ? 1 : 0;
+}
+}
+
+int main(int argc, char** argv)
+{
+    TOptions o;
+    const int parsed = ParseArguments(argc, argv, o);
+    if (parsed != 0)
+        return parsed < 0 ? 0 : parsed;
+    if (!o.RenderFile.empty())
+        return RenderPages(o);
+    if (!o.TextFile.empty())
+        return WriteText(o);
+    CreationMask();
+    if (o.Each)
+        return ConvertEach(o);
+    return Convert(o, o.Output);
 }
