@@ -25,6 +25,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* The records use anonymous unions, which C has from C11 on (C++ always has them). */
+#if !defined(__cplusplus) && defined(__STDC_VERSION__) && __STDC_VERSION__ < 201112L
+#error "Quov200A.h needs C11 or later (anonymous unions in TOruActionParams): compile with -std=c11"
+#endif
+
 #if defined(_WIN32) && defined(__i386__)
 #define ORUPDF_CALL __stdcall
 #else
@@ -46,7 +51,28 @@ typedef struct TOruEngineHandle TOruEngineHandle;
 
 /** Host callback: (UserData, Kind, Value, Data). Kind 1 is a numbered message
  *  with its zero-terminated text in Data; kind 2 the page count of a merge
- *  file (Data: an empty text); kind 3 an imported page (Data: TOruImportRecord*). */
+ *  file (Data: an empty text); kind 3 an imported page (Data: TOruImportRecord*).
+ *  Messages (Value, then the text):
+ *    1  the bookmark name between "Bookmark \"" and "\" not found"
+ *    2  "Invalid bitmap", or the reason an image was not made ("Unknow data format")
+ *    3  "Cannot open file " + name (begin document then fails)
+ *    4  "Metafile error " + detail
+ *    6  "Problem in importfile " + name (merging is switched off for the document)
+ *    7  "Page has not been started" (end page without a page)
+ *    8  "Page already started" (start page while a page is open)
+ *   10  "Embed Font: " + font name (integer property 21)
+ *   11  a notice in its own words, for example "The document has no page: an empty
+ *       page was added" (end document of a document without pages)
+ *  Any other number carries "internal error " + detail.
+ *
+ *  Limits: a metafile of at most 1 GiB (larger ones get no handle); bitmap pixel data of
+ *  at most 1 GiB (ORUPDF_CreateBitmap, ORUPDF_LoadBitmapFile give 0 beyond); a bitmap is
+ *  converted to at most 256 MiB of 24-bit rows, rows beyond are left out; an RLE8 bitmap
+ *  keeps the rows up to the last one its data paint, at most 128 bytes of rows per byte
+ *  of data; JPEG is used for images of at most 65,500 pixels a side, larger ones are
+ *  compressed with Flate; a stream of a merge file decodes to at most 256 MiB (the page
+ *  is left out with message 6 beyond); a page is at most 14,400 points a side when a
+ *  metafile sizes it (a larger picture is scaled down to fit). */
 typedef void(ORUPDF_CALL* TOruCallback)(void* UserData, int32_t Kind, int32_t Value, void* Data);
 
 /** Debugger output: the few failure texts the engine also writes for a debugger
@@ -61,10 +87,17 @@ typedef uint8_t TOruBool;
 
 /* Action codes. */
 #define ORUPDF_BEGINDOC      4533 /**< Params: file name, "" for memory output, NULL keeps the last name */
-#define ORUPDF_ENDDOC        4534
-#define ORUPDF_STARTPAGE     4535 /**< size, resolution and rotation from ORUPDF_InitializePage */
+#define ORUPDF_ENDDOC        4534 /**< a document without pages gets one empty page (message 11) */
+#define ORUPDF_STARTPAGE     4535 /**< size, resolution and rotation from ORUPDF_InitializePage;
+                                         without it 576 x 800 points. Fails with "Invalid page
+                                         resolution" for a negative resolution and "Invalid page
+                                         size" for a size that is not positive in points. */
 #define ORUPDF_ENDPAGE       4536
-#define ORUPDF_COPYOUTPUT    4537 /**< Data: buffer size; Params: buffer or NULL (size only) */
+#define ORUPDF_COPYOUTPUT    4537 /**< Params NULL: returns the output's size. Params a buffer:
+                                         with Data > 0 copies at most Data bytes and returns
+                                         max(size, Data); with Data <= 0 copies the WHOLE output
+                                         (the buffer must hold the size asked before) and
+                                         returns the size. 0 without output. */
 #define ORUPDF_SAVEOUTPUT    4538 /**< Params: file name */
 #define ORUPDF_CLOSEOUTPUT   4539
 #define ORUPDF_THUMBNAIL     4540
@@ -155,7 +188,8 @@ typedef struct TOruPageRecord
     int32_t PageHeight;
     int32_t XRes;                   /**< dots per inch */
     int32_t YRes;
-    int32_t Flags;                  /**< orientation: flags & 3 = 3 rotates 270, flags & 1 rotates 90, else 0 or 180 */
+    int32_t Flags;                  /**< orientation: flags & 3 = 3 rotates 270, flags & 1 rotates 90, flags & 2
+                                         or the value 180 rotates 180, anything else 0 */
     int32_t TextColorOverride;      /**< 0x1FFFFFFF: none */
     int32_t XOrigin;                /**< host x that maps to the left page edge */
     int32_t Reserved;

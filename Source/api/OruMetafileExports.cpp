@@ -1,4 +1,6 @@
 // Exported metafile handle services: what a host without GDI uses to hand the engine its pages.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -10,23 +12,31 @@
 
 namespace
 {
-// The whole file, or false when it cannot be opened or read completely.
+// The whole file, or false when it cannot be opened or read completely or is larger than
+// a metafile may be.
 bool ReadWholeFile(const char* fileName, std::string& bytes)
 {
     std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(fileName, "rb"), &std::fclose);
     if (!file)
         return false;
+    struct stat info;
+    if (fstat(fileno(file.get()), &info) == 0 && static_cast<uint64_t>(info.st_size) > kOruMaxMetafileBytes)
+        return false;
     char chunk[65536];
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
+    {
+        if (bytes.size() + n > kOruMaxMetafileBytes)
+            return false;               // a pipe or device that goes on beyond the limit
         bytes.append(chunk, n);
+    }
     return std::ferror(file.get()) == 0;
 }
 }
 
 extern "C" ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_SetEnhMetaFileBits(uint32_t Size, const uint8_t* Data)
 {
-    if (!Data || Size == 0)
+    if (!Data || Size == 0 || Size > kOruMaxMetafileBytes)
         return 0;
     try
     {

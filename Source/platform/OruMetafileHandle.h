@@ -6,6 +6,9 @@
 
 #include "platform/OruHandles.h"
 
+/// Largest metafile the library takes (1 GiB); larger ones get no handle.
+constexpr uint64_t kOruMaxMetafileBytes = uint64_t(1) << 30;
+
 /// A copy of a metafile's bytes, owned by the process-wide handle table (kind hkMetafile).
 class TOruMetafileHandle : public TOruHandleObject
 {

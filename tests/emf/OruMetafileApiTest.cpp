@@ -1,6 +1,8 @@
 // Metafile handles and pages made from metafiles through the C interface, checked by qpdf and poppler.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -49,6 +51,22 @@ TEST(MetafileApi, HandlesAreIssuedForEnhancedMetafilesOnly)
     EXPECT_EQ(ORUPDF_DeleteEnhMetaFile(h), 0);
     EXPECT_EQ(ORUPDF_DeleteEnhMetaFile(fromFile), 1);
     EXPECT_EQ(ORUPDF_DeleteEnhMetaFile(0), 0);
+}
+
+TEST(MetafileApi, MetafilesAboveOneGibibyteGetNoHandle)
+{
+    const std::string emf = OruShapesSample();
+    // The size is refused before a byte is read.
+    EXPECT_EQ(ORUPDF_SetEnhMetaFileBits((1u << 30) + 1, reinterpret_cast<const uint8_t*>(emf.data())), 0u);
+    const std::string path = TestTempPath("huge.emf");
+    WriteFileBytes(path, emf);
+    ASSERT_EQ(truncate(path.c_str(), (off_t(1) << 30) + 1), 0);     // sparse: nothing is written
+    EXPECT_EQ(ORUPDF_GetEnhMetaFile(path.c_str()), 0u);
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(emf.size())), 0);
+    const uint32_t h = ORUPDF_GetEnhMetaFile(path.c_str());
+    EXPECT_NE(h, 0u);
+    ORUPDF_DeleteEnhMetaFile(h);
+    std::remove(path.c_str());
 }
 
 TEST(MetafileApi, EachMetafileStartsAPageOfItsSize)
