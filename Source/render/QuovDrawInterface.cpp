@@ -49,6 +49,15 @@ double Clamp01(double v)
     return v < 0 ? 0 : v > 1 ? 1 : v;
 }
 
+// An integer operand (line cap and join, text render mode) truncated as a cast does; values
+// beyond 32 bits saturate and NaN gives 0 instead of an undefined conversion.
+int32_t IntegerOperand(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int32_t>(std::clamp(std::trunc(v), static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
+}
+
 // Pixel coordinates on the integer grid, as GDI draws them.
 double DevicePixel(double v)
 {
@@ -289,7 +298,7 @@ void TQuovDrawInterface::Execute(std::string_view op)
     case opTw: FState.WordSpacing = Number(-1); break;
     case opTz: FState.HorizontalScale = Number(-1) / 100; break;
     case opTs: FState.Rise = Number(-1); break;
-    case opTr: FState.RenderMode = static_cast<int32_t>(Number(-1)); break;
+    case opTr: FState.RenderMode = IntegerOperand(Number(-1)); break;
     case opTj:
     case opTJ:
     case opQuote:
@@ -341,8 +350,8 @@ void TQuovDrawInterface::Execute(std::string_view op)
     case opW: FPendingClip = frNonZero; break;
     case opWstar: FPendingClip = frEvenOdd; break;
     case opw: FState.Stroke.Width = std::fabs(Number(-1)); break;
-    case opJ: FState.Stroke.Cap = static_cast<int32_t>(Number(-1)); break;
-    case opj: FState.Stroke.Join = static_cast<int32_t>(Number(-1)); break;
+    case opJ: FState.Stroke.Cap = IntegerOperand(Number(-1)); break;
+    case opj: FState.Stroke.Join = IntegerOperand(Number(-1)); break;
     case opM: FState.Stroke.MiterLimit = Number(-1); break;
     case opd:
     {
