@@ -750,17 +750,19 @@ float TOruGenericPSDevice::SubstituteWingdingsBullet(TOruTextRun& t)
 bool TOruGenericPSDevice::AdvancesDifferFromFont(const TOruTextRun& t, const TOruMatrix& m)
 {
     const float sPt = static_cast<float>(std::fabs(static_cast<ld>(m.d)) * t.Size);
-    std::vector<int32_t> fontWidths(static_cast<size_t>(t.Count));
-    if (sPt <= 0 || static_cast<int32_t>(t.Bytes.size()) != t.Count ||
-        !GetCharWidthsW(t.Wide, t.Count, sPt, fontWidths.data()))
+    if (sPt <= 0 || static_cast<int32_t>(t.Bytes.size()) != t.Count)
         return false;
     const ld ax = std::fabs(static_cast<ld>(m.a)) * 1000;
     const ld wordGap = 0.08L * 1000 * sPt;
     ld drift = 0;
     bool differs = false;
+    // Glyph by glyph, so that text laid out in another face stops at its first glyph.
     for (int32_t i = 0; i + 1 < t.Count; ++i)
     {
-        const ld excess = ax * t.Widths[i] - fontWidths[static_cast<size_t>(i)];
+        int32_t fontWidth = 0;
+        if (!GetCharWidthsW(t.Wide + i, 1, sPt, &fontWidth))
+            return false;
+        const ld excess = ax * t.Widths[i] - fontWidth;
         if (std::fabs(excess) > wordGap)
             return false;
         drift += excess;

@@ -33,7 +33,7 @@ enum : uint32_t
     EMR_POLYBEZIER16 = 85, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88,
     EMR_POLYLINETO16 = 89, EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_CREATEMONOBRUSH = 93,
     EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_EXTCREATEPEN = 95, EMR_CREATECOLORSPACE = 99,
-    EMR_CREATECOLORSPACEW = 122,
+    EMR_SMALLTEXTOUT = 108, EMR_CREATECOLORSPACEW = 122,
 };
 
 // The handle map grows for creation records whose index exceeds the header's count, up to the
@@ -125,6 +125,7 @@ private:
     void PlayPolyPoly(uint32_t type, TOruByteReader& r, bool shortPoints);
     void PlayExtSelectClipRgn(TOruByteReader& r);
     void PlayText(uint32_t type, TOruByteReader& r);
+    void PlaySmallText(TOruByteReader& r);
     void PlayBlt(TOruByteReader& r, bool stretch);
     void PlayStretchDIBits(TOruByteReader& r);
     bool ReadPoints(TOruByteReader& r, uint32_t count, bool shortPoints);
@@ -340,6 +341,45 @@ void TOruEmfPlayback::PlayExtSelectClipRgn(TOruByteReader& r)
     // The rectangles are the region; an empty list is an empty region.
     FDevice.SelectClipRects(mode, bound.Left, bound.Top, bound.Right, bound.Bottom,
                             static_cast<int32_t>(rectCount), rects.empty() ? &bound : rects.data());
+}
+
+// EMR_SMALLTEXTOUT, which spoolers write for short texts without advances: the reference point,
+// the options, a clip rectangle unless ETO_NO_RECT, and 8-bit characters with ETO_SMALL_CHARS or
+// UTF-16 ones otherwise.
+void TOruEmfPlayback::PlaySmallText(TOruByteReader& r)
+{
+    constexpr uint32_t kEtoNoRect = 0x0100, kEtoSmallChars = 0x0200;
+    if (!r.Has(28))
+        return;
+    const int32_t x = r.I32LE();
+    const int32_t y = r.I32LE();
+    const uint32_t count = r.U32LE();
+    const uint32_t options = r.U32LE();
+    r.Skip(12);                         // graphics mode, scales
+    TOruRect rect;
+    if ((options & kEtoNoRect) == 0)
+    {
+        if (!r.Has(16))
+            return;
+        rect.Left = r.I32LE();
+        rect.Top = r.I32LE();
+        rect.Right = r.I32LE();
+        rect.Bottom = r.I32LE();
+    }
+    const bool small = (options & kEtoSmallChars) != 0;
+    if (count > 0x7FFFFFFFu || !r.HasArray(count, small ? 1 : 2))
+        return;
+    const uint32_t drawn = options & ~(kEtoNoRect | kEtoSmallChars);
+    if (small)
+    {
+        const std::string text(reinterpret_cast<const char*>(r.Current()), count);
+        FDevice.ExtTextOut(x, y, drawn, &rect, nullptr, text.c_str(), static_cast<int32_t>(count), nullptr);
+        return;
+    }
+    std::u16string text(count, u'\0');
+    for (char16_t& ch : text)
+        ch = static_cast<char16_t>(r.U16LE());
+    FDevice.ExtTextOut(x, y, drawn, &rect, text.c_str(), nullptr, static_cast<int32_t>(count), nullptr);
 }
 
 void TOruEmfPlayback::PlayText(uint32_t type, TOruByteReader& r)
@@ -893,6 +933,7 @@ void TOruEmfPlayback::Play(uint32_t type, TOruByteReader r)
     case EMR_STRETCHBLT: PlayBlt(r, true); break;
     case EMR_STRETCHDIBITS: PlayStretchDIBits(r); break;
     case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW: PlayText(type, r); break;
+    case EMR_SMALLTEXTOUT: PlaySmallText(r); break;
     default:
         break;                          // a second header and the records without effect
     }

@@ -426,7 +426,8 @@ std::string TOruPDFFont::UnicodeToFontText(std::u16string_view text) const
 
 bool TOruPDFFont::CarriesText(std::u16string_view text) const
 {
-    if (FCharset == 2)
+    // ASCII is its own code in every code page.
+    if (FCharset == 2 || std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; }))
         return true;
     std::string bytes;
     bool usedDefault = false;

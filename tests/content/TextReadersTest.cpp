@@ -362,3 +362,36 @@ TEST(TextReaders, WideTextWithOwnAdvancesKeepsWordsWhereTheAdvancesPutThem)
     }
     EXPECT_EQ(words.size(), 6u);
 }
+
+TEST(TextReaders, SmallTextRecordsAreDrawn)
+{
+    // EMR_SMALLTEXTOUT: x, y, count, options, graphics mode, two scales, the rectangle unless
+    // ETO_NO_RECT (0x100), then 8-bit characters with ETO_SMALL_CHARS (0x200) or UTF-16 ones.
+    const auto record = [](int32_t x, int32_t y, uint32_t options, const std::string& chars, uint32_t count) {
+        std::string body;
+        for (const int32_t v : {x, y})
+            TOruEmfBuilder::PutI32(body, v);
+        TOruEmfBuilder::PutU32(body, count);
+        TOruEmfBuilder::PutU32(body, options);
+        TOruEmfBuilder::PutU32(body, 1);
+        TOruEmfBuilder::PutF32(body, 1);
+        TOruEmfBuilder::PutF32(body, 1);
+        if ((options & 0x100) == 0)
+            for (const int32_t v : {0, 0, 0, 0})
+                TOruEmfBuilder::PutI32(body, v);
+        body += chars;
+        body.resize((body.size() + 3) & ~size_t{3}, '\0');
+        return body;
+    };
+    std::string wide;
+    for (const char16_t c : std::u16string(u"Page 2 \u2013 \u00A7 3"))
+        TOruEmfBuilder::PutU16(wide, static_cast<uint16_t>(c));
+    TOruEmfBuilder b = A4();
+    b.SetTextAlign(24);
+    b.CreateFont(1, Font(u"Arial")).SelectObject(1);
+    b.Raw(108, record(50, 100, 0x300, "Header", 6));
+    b.Raw(108, record(50, 150, 0x000, wide, 12));
+    b.Raw(108, record(50, 200, 0x300, "Cut", 40));         // more characters than the record holds
+    const std::string path = Convert("smalltext.pdf", {b.Eof().Bytes()});
+    EXPECT_EQ(RunCommand("pdftotext '" + path + "' -").Output, "Header\nPage 2 \xE2\x80\x93 \xC2\xA7 3\n\n\f");
+}
