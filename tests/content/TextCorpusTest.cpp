@@ -1,12 +1,16 @@
 // Real-world metafiles with text: what poppler extracts holds the known lines, in reading order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "interactive/OruPDFDevEX.h"
 #include "support/OruPdfTestDevice.h"
 #include "platform/OruMetafileHandle.h"
+#include "support/OruCorpusFiles.h"
+#include "support/OruTestFiles.h"
 
 namespace
 {
@@ -77,4 +81,116 @@ TEST(TextCorpus, KnownLinesComeOutInReadingOrder)
                 at = found + line.size();
         }
     }
+}
+
+namespace
+{
+uint32_t U32At(const std::string& s, size_t at)
+{
+    return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) | static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24;
+}
+
+// The words (runs of ASCII letters and digits, three or more) of the character text records of
+// a metafile, read from the records themselves; glyph-number records hold no characters.
+std::vector<std::string> RecordWords(const std::string& emf)
+{
+    std::vector<std::string> words;
+    std::string word;
+    const auto flush = [&]() {
+        if (word.size() >= 3)
+            words.push_back(word);
+        word.clear();
+    };
+    for (size_t at = 0; at + 8 <= emf.size();)
+    {
+        const uint32_t type = U32At(emf, at), size = U32At(emf, at + 4);
+        if (size < 8 || size % 4 != 0 || at + size > emf.size())
+            break;
+        if ((type == 83 || type == 84) && size >= 76)
+        {
+            const uint32_t count = U32At(emf, at + 44), offset = U32At(emf, at + 48), options = U32At(emf, at + 52);
+            const size_t unit = type == 84 ? 2 : 1;
+            if ((options & 0x10) == 0 && offset + count * unit <= size)
+                for (uint32_t i = 0; i < count; ++i)
+                {
+                    const size_t p = at + offset + i * unit;
+                    const uint32_t c = unit == 2 ? (U32At(emf, p) & 0xFFFF) : static_cast<uint8_t>(emf[p]);
+                    const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+                    if (alnum)
+                        word += static_cast<char>(c);
+                    else
+                        flush();
+                }
+            flush();
+        }
+        at += size;
+    }
+    return words;
+}
+
+// The same words in poppler's text of the converted page.
+std::vector<std::string> ExtractedWords(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : text + " ")
+    {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            word += c;
+        else
+        {
+            if (word.size() >= 3)
+                words.push_back(word);
+            word.clear();
+        }
+    }
+    return words;
+}
+}
+
+TEST(TextCorpus, WordsOfTheTextRecordsComeBackFromTheConvertedPages)
+{
+    const std::string corpus = SharedCorpusDir();
+    if (corpus.empty())
+        GTEST_SKIP() << "the shared corpus is not available";
+    std::vector<std::pair<double, std::string>> recalls;
+    for (const std::string& file : FilesBelow(corpus + "/emf", ".emf"))
+    {
+        const std::string emf = ReadFileBytes(file);
+        const std::vector<std::string> wanted = RecordWords(emf);
+        // Text-heavy files only; damaged files stop playing at their damage.
+        if (wanted.size() < 20 || file.find("-corrupted/") != std::string::npos)
+            continue;
+        TPdfTestDevice t;
+        TOruPDFDevice& device = *t.Device;
+        device.FInfoBlock.DontSaveInfo = true;
+        device.FSettings.FontEmbedding = 5;
+        device.BeginDoc(595, 842, 72, 0);
+        device.PlayEnhMetafile(TOruMetafileHandle::AddEnhanced(emf), 0, 0, 0, 0, 0, 0);
+        device.EndDoc();
+        const std::string path = t.SaveTemp("recall.pdf");
+        std::vector<std::string> found = ExtractedWords(RunCommand("pdftotext '" + path + "' -").Output);
+        std::sort(found.begin(), found.end());
+        size_t hits = 0;
+        for (const std::string& w : wanted)
+        {
+            const auto it = std::lower_bound(found.begin(), found.end(), w);
+            if (it != found.end() && *it == w)
+            {
+                ++hits;
+                found.erase(it);
+            }
+        }
+        recalls.emplace_back(static_cast<double>(hits) / static_cast<double>(wanted.size()), file.substr(corpus.size()));
+    }
+    ASSERT_FALSE(recalls.empty());
+    std::sort(recalls.begin(), recalls.end());
+    const double median = recalls[recalls.size() / 2].first;
+    std::cout << "word recall over " << recalls.size() << " text files: median " << median << "; below 0.9:";
+    for (size_t i = 0; i < recalls.size() && recalls[i].first < 0.9; ++i)
+        std::cout << " " << recalls[i].second << " " << recalls[i].first;
+    std::cout << "\n";
+    EXPECT_GE(median, 0.98);
 }
