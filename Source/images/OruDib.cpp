@@ -60,6 +60,9 @@ bool ReadDibHeader(TOruByteReader r, TOruDibHeader& h)
     h.YPelsPerMeter = r.I32LE();
     h.ClrUsed = r.U32LE();
     h.ClrImportant = r.U32LE();
+    if (h.Compression == kBiBitfields && r.Has(12))
+        for (uint32_t& mask : h.Masks)
+            mask = r.U32LE();
     return h.Size >= kDibHeaderSize;
 }
 
@@ -217,9 +220,53 @@ void DecodeRle8(std::string_view data, uint64_t stride, std::string& buffer)
 
 namespace
 {
+// One colour component of a pixel under a BI_BITFIELDS mask, scaled to 8 bits.
+struct TMaskedComponent
+{
+    uint32_t Mask = 0;
+    int Shift = 0;
+    uint32_t Max = 0;
+
+    explicit TMaskedComponent(uint32_t mask) : Mask(mask)
+    {
+        while (mask != 0 && (mask & 1) == 0)
+        {
+            mask >>= 1;
+            ++Shift;
+        }
+        Max = mask;
+    }
+    uint8_t Of(uint32_t pixel) const
+    {
+        return Max == 0 ? 0 : static_cast<uint8_t>(((pixel & Mask) >> Shift) * 255ULL / Max);
+    }
+};
+
+// Pixels of 16 or 32 bits through their masks: blue, green, red bytes.
+void MaskedRowTo24(const TOruDibHeader& h, const uint8_t* s, uint8_t* d)
+{
+    const TMaskedComponent red(h.Masks[0]), green(h.Masks[1]), blue(h.Masks[2]);
+    const uint32_t width = static_cast<uint32_t>(h.Width);
+    const int bytes = h.BitCount / 8;
+    for (uint32_t x = 0; x < width; ++x, s += bytes, d += 3)
+    {
+        uint32_t v = s[0] | (s[1] << 8);
+        if (bytes == 4)
+            v |= (static_cast<uint32_t>(s[2]) << 16) | (static_cast<uint32_t>(s[3]) << 24);
+        d[0] = blue.Of(v);
+        d[1] = green.Of(v);
+        d[2] = red.Of(v);
+    }
+}
+
 // One stored row of a DIB of 32, 16, 8, 4 or 1 bits as blue, green, red bytes.
 void RowTo24(const TOruDibHeader& h, const uint8_t* s, uint8_t* d, const TOruColorTable& colors)
 {
+    if (h.Compression == kBiBitfields && (h.Masks[0] | h.Masks[1] | h.Masks[2]) != 0)
+    {
+        MaskedRowTo24(h, s, d);
+        return;
+    }
     const uint32_t width = static_cast<uint32_t>(h.Width);
     switch (h.BitCount)
     {

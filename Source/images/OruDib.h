@@ -23,6 +23,9 @@ struct TOruDibHeader
     int32_t YPelsPerMeter = 0;
     uint32_t ClrUsed = 0;
     uint32_t ClrImportant = 0;
+    // Red, green and blue masks of BI_BITFIELDS (the 12 bytes after the 40), when the reader
+    // held them; zero masks take the depth's default layout.
+    uint32_t Masks[3] = {0, 0, 0};
 };
 
 constexpr uint32_t kBiRgb = 0;
@@ -71,7 +74,7 @@ struct TOruDib24
 // Largest 24-bit copy a conversion makes of one bitmap (256 MiB); rows beyond it are dropped.
 constexpr uint64_t kOruMaxDib24Bytes = uint64_t(256) << 20;
 
-// Converts 32, 24, 16 (5-5-5), 8 (plain or RLE8), 4 and 1-bit DIBs. Indices beyond the
+// Converts 32, 24, 16 (5-5-5, or the BI_BITFIELDS masks), 8 (plain or RLE8), 4 and 1-bit DIBs. Indices beyond the
 // table take entry 0. Rows the data do not hold (for RLE8: rows after the last one the
 // stream paints or beyond 128 bytes per byte of data) and rows beyond kOruMaxDib24Bytes
 // are dropped (counted in DroppedRows).

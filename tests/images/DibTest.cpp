@@ -1,6 +1,7 @@
 // DIB conversions to 24-bit rows, RLE8, crop and the row order of the image samples.
 #include <gtest/gtest.h>
 
+#include "common/OruByteReader.h"
 #include "images/OruDib.h"
 
 namespace
@@ -69,6 +70,43 @@ TEST(Dib, ConvertsEachDepthToBgrRows)
         EXPECT_EQ(dib.Header.BitCount, 24);
         EXPECT_EQ(Rows24(dib), c.rows);
         EXPECT_EQ(dib.DroppedRows + DibRows(dib.Header), DibRows(c.header));
+    }
+}
+
+TEST(Dib, BitfieldMasksGiveTheColours)
+{
+    const auto withMasks = [](uint16_t bits, uint32_t r, uint32_t g, uint32_t b) {
+        std::string info = DibHeaderBytes(Header(2, 1, bits, kBiBitfields));
+        for (const uint32_t mask : {r, g, b})
+            for (int i = 0; i < 4; ++i)
+                info += static_cast<char>(mask >> (8 * i));
+        TOruDibHeader header;
+        EXPECT_TRUE(ReadDibHeader(TOruByteReader(reinterpret_cast<const uint8_t*>(info.data()), info.size()), header));
+        return header;
+    };
+    const struct
+    {
+        const char* name;
+        TOruDibHeader header;
+        std::string bits;
+        std::string row;                // BGR
+    } kCases[] = {
+        // Pure red 0xF800 and pure green 0x07E0 in 5-6-5.
+        {"16 bits 5-6-5", withMasks(16, 0xF800, 0x07E0, 0x001F), Bytes({0x00, 0xF8, 0xE0, 0x07, 0, 0}),
+         Bytes({0, 0, 255, 0, 255, 0})},
+        {"16 bits 5-5-5 as masks", withMasks(16, 0x7C00, 0x03E0, 0x001F), Bytes({0x00, 0x7C, 0x1F, 0x00, 0, 0}),
+         Bytes({0, 0, 255, 255, 0, 0})},
+        {"32 bits with blue in the high byte", withMasks(32, 0x000000FF, 0x0000FF00, 0xFF000000),
+         Bytes({10, 20, 30, 40, 1, 2, 3, 4}), Bytes({40, 20, 10, 4, 2, 1})},
+        {"16 bits without masks stay 5-5-5", Header(2, 1, 16, kBiBitfields), Bytes({0x00, 0x7C, 0x1F, 0x00, 0, 0}),
+         Bytes({0, 0, 0xF8, 0xF8, 0, 0})},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        TOruDib24 dib;
+        ASSERT_TRUE(DibTo24(c.header, c.bits, kPalette, dib));
+        EXPECT_EQ(Rows24(dib), std::vector<std::string>{c.row});
     }
 }
 
