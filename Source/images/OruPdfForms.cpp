@@ -226,7 +226,7 @@ void TOruPDFDevice::DrawXObject(const std::string& name, int32_t x, int32_t y, i
             area.a = targetW / width;
             area.d = targetH / height;
             area.e = x - left * area.a;
-            area.f = FPageHeight - y - targetH - bottom * area.d;
+            area.f = static_cast<double>(FPageHeight) - y - targetH - bottom * area.d;   // never in 32 bits
             b.WriteText(" q ");
             WriteAffine(b, Product(area, undo));
             if (scaleX != 1 || scaleY != 1)

@@ -596,3 +596,27 @@ TEST(Api, ImagesTooWideForJpegAreCompressedWithFlate)
         EXPECT_NE(list.find(width > 65500 ? " image " : " jpeg "), std::string::npos) << list;
     }
 }
+
+TEST(Api, FormsPlacedAtExtremeCoordinatesStayReadable)
+{
+    THandle h;
+    h.InitializePage(612, 792, 72, 0);
+    ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_BEGINDOC, 0, const_cast<char*>("")), 0);
+    TOruActionParams p{};
+    std::strcpy(p.Name, "logo");
+    p.Width = 100;
+    p.Height = 50;
+    ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_BEGINFORM, 0, &p), 0);
+    ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_ENDFORM, 0, nullptr), 0);
+    ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_STARTPAGE, 0, nullptr), 0);
+    for (const int32_t y : {INT32_MIN, INT32_MAX})
+    {
+        p.X = INT32_MAX;
+        p.Y = y;
+        p.Width = INT32_MAX;
+        p.Height = INT32_MAX;
+        EXPECT_EQ(ORUPDF_Action(h.H, ORUPDF_DRAWFORM, 0, &p), 0);
+    }
+    ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_ENDDOC, 0, nullptr), 0);
+    CheckedFile(h.Output(), "api-form-extreme.pdf");
+}
