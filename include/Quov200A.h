@@ -103,17 +103,17 @@ typedef uint8_t TOruBool;
 #define ORUPDF_THUMBNAIL     4540
 #define ORUPDF_LINK          4541
 #define ORUPDF_DESTINATION   4542
-#define ORUPDF_BOOKMARK      4543
+#define ORUPDF_BOOKMARK      4543 /**< TOruActionParams: title, target, OutlineMode 0-6 and OutlineLevel; result: the item's index */
 #define ORUPDF_METAFILE      4544 /**< Data: metafile handle; Params: TOruActionParams or NULL */
 #define ORUPDF_BEGINFORM     4545
 #define ORUPDF_ENDFORM       4546
 #define ORUPDF_DRAWFORM      4547
 #define ORUPDF_FONTSUBST     4548 /**< Data 101; Params: "Name=Replacement" */
 #define ORUPDF_EXBITMAP      4549
-#define ORUPDF_FORMFIELD     4550
+#define ORUPDF_FORMFIELD     4550 /**< TOruActionParams: rectangle in points, Width bit 0x01 check box, Height text flags, Kind ticked, Field texts */
 #define ORUPDF_RESET         4551
-#define ORUPDF_JAVASCRIPT    4552 /**< Params: "Name=Script" */
-#define ORUPDF_OPENACTION    4553 /**< Params: "Event=ActionName" */
+#define ORUPDF_JAVASCRIPT    4552 /**< Params: "Name=Script"; result: the script's object number, -1 without "=" */
+#define ORUPDF_OPENACTION    4553 /**< Params: "OpenAction=Name": the scripts of that name run on opening; result -1 */
 #define ORUPDF_VERSION       4554 /**< result 275 */
 #define ORUPDF_METAFILEERROR 4555 /**< result 1 after a damaged metafile record since begin document */
 
