@@ -90,7 +90,7 @@ void TOruDCStack::MarkDirty()
 const TOruMatrix& TOruDCStack::GetMatrix()
 {
     TOruDCState& s = Current();
-    if (s.FMatrixDirty && !FFixed)
+    if (s.FMatrixDirty)
         FMapping = ComputeMatrix(s);
     return FMatrix;
 }

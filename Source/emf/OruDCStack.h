@@ -112,7 +112,6 @@ struct TOruDCState
     uint8_t FWindingFill = 0;
     int32_t FRop2 = 0;
     uint8_t FArcClockwise = 0;
-    int32_t FTextAlign = 0;
     uint8_t FMatrixDirty = 1;
     uint8_t FRotationDirty = 0;
     uint8_t FXFormSet = 0;
@@ -161,7 +160,6 @@ public:
     uint8_t FYAxisUp = 0;
     int32_t FUnitsX = 96, FUnitsY = 96;
     int32_t FRefUnitsX = 96, FRefUnitsY = 96;
-    uint8_t FFixed = 0;
     TOruMatrix FBase;
     long double FFitX = 1, FFitY = 1;
     uint8_t FFlipped = 0;

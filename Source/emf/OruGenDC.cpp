@@ -63,7 +63,6 @@ TOruGenericDevice::~TOruGenericDevice() = default;
 void TOruGenericDevice::Reset()
 {
     FDCStack.FMapping.CoordPrecision = 1;
-    FDCStack.FFixed = 0;
     FDCStack.Reset();
     FObjects.ResetObjects();
     FWrittenStates.clear();
@@ -128,10 +127,9 @@ void TOruGenericDevice::RestoreDC(int32_t)
     FPageMatrixDirty = true;
 }
 
-void TOruGenericDevice::BeginPath(int32_t kind)
+void TOruGenericDevice::BeginPath(int32_t /*kind*/)
 {
     ++FPathDepth;
-    FPathKind = static_cast<uint8_t>(kind);
 }
 
 bool TOruGenericDevice::EndPath()
@@ -142,10 +140,7 @@ bool TOruGenericDevice::EndPath()
         --FPathDepth;
     }
     else if (FPathDepth == 1)
-    {
         FPathDepth = 0;
-        FPathKind = pkNone;
-    }
     return FPathDepth > 0;
 }
 
@@ -526,7 +521,6 @@ void TOruGenericDevice::SetArcDirection(int32_t direction)
 void TOruGenericDevice::SetTextAlign(int32_t value)
 {
     TOruDCState& s = FDCStack.Current();
-    s.FTextAlign = value;
     uint8_t flags = 0;
     if (value & 1)
         flags |= taUpdateCP;
@@ -586,28 +580,6 @@ void TOruGenericDevice::ModifyWorldTransform(const TOruXForm& xform, int32_t mod
         break;
     }
     MarkMatrix();
-}
-
-void TOruGenericDevice::SetFixedScale(int32_t xRes, int32_t yRes)
-{
-    TOruDCStack& k = FDCStack;
-    if (xRes == 0 || yRes == 0)
-    {
-        k.FFixed = 0;
-        return;
-    }
-    const float sx = static_cast<float>(72.0L / xRes);
-    const float sy = static_cast<float>(72.0L / yRes);
-    if (std::fabs(sx - k.FMatrix.a) > 0.001f || std::fabs(sy - k.FMatrix.d) > 0.001f)
-        FPageMatrixDirty = true;
-    k.FMatrix = TOruMatrix{sx, 0, 0, sy, 0, 0};
-    k.FFixed = 1;
-    k.FTextRotation = TOruMatrix();
-    FDCStack.FMapping.CoordPrecision = 1;
-    long double scale = static_cast<long double>(RoundEven(sy * 1000.0)) / 1000;
-    if (scale == 0)
-        scale = 0.001L;
-    FDCStack.FMapping.YReference = RoundEven(static_cast<double>(k.FPageHeight / scale));
 }
 
 // ---- written state ----

@@ -167,7 +167,6 @@ public:
     uint32_t SetBkColor(uint32_t color);
     void SetWorldTransform(const TOruXForm& xform);
     void ModifyWorldTransform(const TOruXForm& xform, int32_t mode);
-    void SetFixedScale(int32_t xRes, int32_t yRes);
     // The clip of the current state: combined with a region or path by a GDI mode (1 and ..
     // 5 copy; others are refused), the clip region removed, or merged into the meta region.
     void CombineClip(const TOruClipPieceRef& piece, int32_t mode);
@@ -195,7 +194,6 @@ public:
     bool FMetafileError = false;        // a record overran its metafile since begin document
     TOruDateTime FDocumentTime;         // when the document began; named in the metafile error text
     std::string FDebugOutput;           // last text sent to the debugging output
-    uint8_t FPathKind = pkNone;
     int32_t FPathDepth = 0;
     TOruHostSettings FSettings;         // written only by the property setters
     bool FPathPending = false;

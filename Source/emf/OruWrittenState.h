@@ -25,7 +25,6 @@ struct TOruWrittenState
     int32_t FLineJoin = 0;              // PDF's own defaults until written
     float FMiterLimit = 10;
     float FCharSpacing = 0, FWordSpacing = 0, FHorzScale = 0;
-    uint8_t FFontResource = 0;
     TOruMatrix FMatrix;
     bool FStrokeDirty = true, FFillDirty = true, FTextDirty = true;
     std::vector<TOruClipPieceRef> FClipPieces;   // the clip in force at this level, piece by piece

@@ -177,7 +177,6 @@ void TOruPDFFont::LoadMetrics(TOruPlatform& platform, std::string& face, std::st
         FOwnedFace.reset();
         throw TOruError("Cannot load font data  (dc=0 font=0 font=" + face + ")!");
     }
-    FActualCharset = m.tmCharSet;
 
     FFirstChar = m.tmFirstChar;
     FLastChar = std::min<int32_t>(m.tmLastChar, 255);

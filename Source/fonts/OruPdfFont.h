@@ -70,7 +70,6 @@ public:
     uint8_t FIsStandard = 0;
     uint8_t FStyle = 0;
     int32_t FCharset = 0;
-    int32_t FActualCharset = 0;
     int32_t FCodePage = 1252;
     int32_t FFontNumber = 0;
     int32_t FFirstChar = 0;

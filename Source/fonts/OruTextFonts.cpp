@@ -47,7 +47,6 @@ void TOruPDFDevice::SelectTextFont(TOruPDFDeviceWorkBuffer* buffer, float fontSi
     {
         const uint8_t style = static_cast<uint8_t>((lf.Weight >= 700 ? 1 : 0) + (lf.Italic ? 2 : 0));
         const int32_t n = FindOrAddFont(*FResources, FPlatform, face, lf.CharSet, style);
-        r.FFontResource = static_cast<uint8_t>(n);
         if (buffer)
         {
             buffer->WriteText("/F");
@@ -252,5 +251,4 @@ void TOruPDFDevice::SelectCompositeFont(int32_t fontNumber, float size)
     FBuffer->WriteText("Tf ");
     // The mirror no longer names the 8-bit font, so the next 8-bit text writes its own.
     r.FFontName[0] = 0;
-    r.FFontResource = static_cast<uint8_t>(fontNumber);
 }

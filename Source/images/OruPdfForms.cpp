@@ -89,8 +89,6 @@ TOruPDFStream& TOruPDFDevice::CreateForm(const std::string& name, int32_t width,
     if (res.empty())
         res = resObject != 0 ? IntToStr(resObject) + " 0 R" : FResources->GetReference();
     const std::string box = bbox.empty() ? "[ 0 0 " + IntToStr(width) + " " + IntToStr(height) + "]" : bbox;
-    stream->FWidthPts = MulDiv(width, 72, xRes);
-    stream->FHeightPts = MulDiv(height, 72, yRes);
     // The area is the one the box gives: its width and height from the origin.
     stream->FWidth = width;
     stream->FHeight = height;

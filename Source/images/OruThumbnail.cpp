@@ -29,13 +29,6 @@ void TOruThumbnail::Prepare(int32_t pageWidth, int32_t pageHeight, bool landscap
     FBitmap.Bits.assign(FBitmap.Header.SizeImage, '\xFF');
 }
 
-void TOruThumbnail::Free()
-{
-    FWidth = FHeight = 0;
-    FBitmap = TOruBitmapObject();
-    FMono = TOruBitmapObject();
-}
-
 void TOruThumbnail::FillWhite()
 {
     std::fill(FBitmap.Bits.begin(), FBitmap.Bits.end(), '\xFF');

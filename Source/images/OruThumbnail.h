@@ -11,7 +11,6 @@ public:
     // A white raster for a page of the given size in points: 66 pixels wide (66 high
     // for a landscape page) and as tall (wide) as the page's proportions give.
     void Prepare(int32_t pageWidth, int32_t pageHeight, bool landscape);
-    void Free();
     bool Exists() const { return FWidth > 0; }
 
     // Integer property 11: the raster is read at 1 bit per pixel instead of 24.

@@ -53,10 +53,7 @@ TOruPDFLink& AddAnnotation(TOruPDFPage& page, std::unique_ptr<TOruPDFLink> owned
     TOruPDFDevice& device = *page.Device;
     TOruPDFLink& link = *owned;
     if (!page.FAnnots)
-    {
         page.FAnnots = std::make_unique<TOruPDFArray>(&device);
-        page.FAnnots->FNotOwner = true;
-    }
     page.FAnnots->Add(&link);
     device.FLateObjects.push_back(std::move(owned));
     return link;

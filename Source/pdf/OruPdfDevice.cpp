@@ -123,7 +123,6 @@ bool TOruPDFDevice::BeginDoc(int32_t width, int32_t height, int32_t resolution, 
 
     FDocOpen = true;
     FPageOpen = false;
-    // TODO: reset the device-context state stack here once the metafile layer has it.
     Reset();
 
     FDocumentId = FPlatform.Ids.NewDocumentId();
@@ -137,10 +136,8 @@ bool TOruPDFDevice::BeginDoc(int32_t width, int32_t height, int32_t resolution, 
     FPageWidth = FDefaultPageWidth;
     FPageHeight = FDefaultPageHeight;
 
-    FFirstFontName.clear();
     FCurrentPage.reset();
     FContent = nullptr;
-    FSavedContent = nullptr;
 
     FXRef.clear();
     FXRef.emplace_back("0000000000 65535 f");
@@ -244,7 +241,6 @@ void TOruPDFDevice::StartPage(int32_t width, int32_t height, int32_t xRes, int32
     PrepareThumbnail(rotation == 1 || rotation == 90 || rotation == 270);
 
     FContent = nullptr;
-    FSavedContent = nullptr;
 }
 
 void TOruPDFDevice::EndPage()
@@ -389,7 +385,6 @@ void TOruPDFDevice::FreeDocumentObjects()
 {
     // Lists that only point into others go first, then the owners.
     FContent = nullptr;
-    FSavedContent = nullptr;
     FOpenForm = nullptr;
     FDestinations.reset();
     FMerge.reset();

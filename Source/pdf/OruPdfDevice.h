@@ -133,7 +133,6 @@ public:
     std::unique_ptr<TOruPDFResource> FResources;
     std::unique_ptr<TOruPDFPage> FCurrentPage;
     TOruPDFStream* FContent = nullptr;          // owned by its page (or form)
-    TOruPDFStream* FSavedContent = nullptr;
     std::unique_ptr<TOruPDFString> FSharedString;
     int32_t FDefaultPageWidth = 0;              // points, from begin document
     int32_t FDefaultPageHeight = 0;
@@ -155,7 +154,6 @@ public:
     bool FImportAbort = false;
     int32_t FFormFieldCount = 0;
     int32_t FOutlineSkip = 0;
-    std::string FFirstFontName;
     bool FForcePdf14 = false;
     bool FTextStateInvalid = false;             // the next font selection rewrites the text state
 

@@ -225,14 +225,6 @@ std::string TOruPDFNull::GetAsString()
 
 TOruPDFArray::~TOruPDFArray() = default;
 
-TOruCustomPDFType& TOruPDFArray::Adopt(std::unique_ptr<TOruCustomPDFType> item)
-{
-    TOruCustomPDFType& ref = *item;
-    FOwned.push_back(std::move(item));
-    FItems.push_back(&ref);
-    return ref;
-}
-
 std::string TOruPDFNumArray::GetAsString()
 {
     std::string out = "[ ";

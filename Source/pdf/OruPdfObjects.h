@@ -100,8 +100,8 @@ protected:
     const char* ClassName() const override { return "TOruPDFNull"; }
 };
 
-// A list of objects written by its owner through WriteRefArray. It owns the items
-// it adopts; items added by pointer belong to someone else (FNotOwner arrays).
+// A list of objects written by its owner through WriteRefArray; the items belong to
+// someone else.
 class TOruPDFArray : public TOruCustomPDFType
 {
 public:
@@ -109,17 +109,12 @@ public:
     ~TOruPDFArray() override;
 
     void Add(TOruCustomPDFType* item) { FItems.push_back(item); }
-    TOruCustomPDFType& Adopt(std::unique_ptr<TOruCustomPDFType> item);
     size_t Count() const { return FItems.size(); }
 
     std::vector<TOruCustomPDFType*> FItems;
-    bool FNotOwner = false;
 
 protected:
     const char* ClassName() const override { return "TOruPDFArray"; }
-
-private:
-    std::vector<std::unique_ptr<TOruCustomPDFType>> FOwned;
 };
 
 // An array of integers. The last number added closes the list and is not written.

@@ -29,9 +29,6 @@ public:
     // Decodes imported data (ASCII85, Flate) in place; "Problem in input PDF file" on failure.
     void DecodeData();
 
-    int32_t FWidthPts = 0;
-    int32_t FHeightPts = 0;
-    bool FUndoScaling = false;
     bool FHasImageFilter = false;
     char FKind;
     std::string FFilters;                       // "/Name" each, the last applied first

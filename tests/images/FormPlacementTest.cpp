@@ -308,7 +308,6 @@ TEST(FormPlacement, ImportedStyleFormsAndLinkedXObjects)
     auto& page = static_cast<TOruPDFForm&>(
         doc.Device->CreateForm("inpage1", 200, "[0 0 200 100]", "<< >>", 0, 72, 72, 100));
     page.AppendText("0 0 1 rg 0 0 200 100 re f\n");
-    page.FUndoScaling = true;
     page.FLinkedXObject = "mark";
     doc.Device->StartPage(2550, 3300, 300, 300, 0);
     doc.Device->FillRectColor(0, 0, 10, 10, kGreen);            // the 300 dpi drawing matrix in force
