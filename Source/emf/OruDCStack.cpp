@@ -95,66 +95,56 @@ const TOruMatrix& TOruDCStack::GetMatrix()
     return FMatrix;
 }
 
-TOruPageMapping TOruDCStack::ComputeMatrix(TOruDCState& s)
+// Scales of the window-to-viewport mapping of the isotropic and anisotropic mapping modes,
+// applied to m and dev; sets the text aspect and the coordinate precision.
+void TOruDCStack::ScaleByExtents(const TOruDCState& s, ld deviceAspect, TOruMatrix& m, TOruMatrix& dev,
+                                 TOruPageMapping& mapping)
 {
-    TOruPageMapping mapping = FMapping;
-    TOruMatrix m = FBase;
-    TOruMatrix dev;
-    FAspect = 1;
-    FYNegative = 0;
-    FExtentDivided = 0;
-
-    // Text follows the aspect the reference device realised its fonts for as it follows an
-    // anisotropic mapping; it applies while the units are the device's own.
-    const ld deviceAspect = DeviceAspect();
-
-    if (s.FMapMode == 7 || s.FMapMode == 8)
+    TOruPoint window = s.FWindowExt;
+    if (window.x == 33600 && window.y == 47504)
     {
-        TOruPoint window = s.FWindowExt;
-        if (window.x == 33600 && window.y == 47504)
-        {
-            // A page-sized extent some producers write in tenths; used at a tenth of its size.
-            FExtentDivided = 1;
-            window.x = 3360;
-            window.y = RoundEven(47504 / 10.0);
-        }
-        const uint16_t options = FDevice.FSettings.DrawOptions;
-        const bool small = (window.x <= 30000 && window.y <= 30000) || (options & doFineCoords) != 0;
-        mapping.CoordPrecision = small && (options & doCoarseCoords) == 0 ? 1 : 4;
-        // Until a viewport extent record is played the viewport keeps the extent GDI gives it when
-        // leaving MM_TEXT, one device unit: producers that set only a window extent of (1, 1) mean
-        // one logical unit per device unit.
-        const TOruPoint viewport = s.FViewportExtSet ? s.FViewportExt : TOruPoint{1, 1};
-        ld sx = 1, sy = 1;
-        if (window.x != 0 && viewport.x != 0)
-            sx = static_cast<ld>(window.x) / viewport.x;
-        if (window.y != 0 && viewport.y != 0)
-            sy = static_cast<ld>(window.y) / viewport.y;
-        if (s.FMapMode == 7)
-        {
-            // Isotropic: the same scale on both axes, the coarser one, each axis keeping its direction.
-            const ld mag = std::fabs(sx) > std::fabs(sy) ? std::fabs(sx) : std::fabs(sy);
-            sx = sx < 0 ? -mag : mag;
-            sy = sy < 0 ? -mag : mag;
-        }
-        if (deviceAspect != 1)
-        {
-            if (sx * deviceAspect < sy)
-                FAspect = sx * deviceAspect / sy;
-        }
-        else if (sx < sy)
-            FAspect = sx / sy;
-        m.a = static_cast<float>(m.a / sx);
-        dev.a = static_cast<float>(1 / sx);
-        m.d = static_cast<float>(m.d / sy);
-        dev.d = static_cast<float>(1 / sy);
+        // A page-sized extent some producers write in tenths; used at a tenth of its size.
+        FExtentDivided = 1;
+        window.x = 3360;
+        window.y = RoundEven(47504 / 10.0);
     }
-    else if (deviceAspect != 1)
-        FAspect = deviceAspect;
-    FYNegative = m.d < 0;
+    const uint16_t options = FDevice.FSettings.DrawOptions;
+    const bool small = (window.x <= 30000 && window.y <= 30000) || (options & doFineCoords) != 0;
+    mapping.CoordPrecision = small && (options & doCoarseCoords) == 0 ? 1 : 4;
+    // Until a viewport extent record is played the viewport keeps the extent GDI gives it when
+    // leaving MM_TEXT, one device unit: producers that set only a window extent of (1, 1) mean
+    // one logical unit per device unit.
+    const TOruPoint viewport = s.FViewportExtSet ? s.FViewportExt : TOruPoint{1, 1};
+    ld sx = 1, sy = 1;
+    if (window.x != 0 && viewport.x != 0)
+        sx = static_cast<ld>(window.x) / viewport.x;
+    if (window.y != 0 && viewport.y != 0)
+        sy = static_cast<ld>(window.y) / viewport.y;
+    if (s.FMapMode == 7)
+    {
+        // Isotropic: the same scale on both axes, the coarser one, each axis keeping its direction.
+        const ld mag = std::fabs(sx) > std::fabs(sy) ? std::fabs(sx) : std::fabs(sy);
+        sx = sx < 0 ? -mag : mag;
+        sy = sy < 0 ? -mag : mag;
+    }
+    if (deviceAspect != 1)
+    {
+        if (sx * deviceAspect < sy)
+            FAspect = sx * deviceAspect / sy;
+    }
+    else if (sx < sy)
+        FAspect = sx / sy;
+    m.a = static_cast<float>(m.a / sx);
+    dev.a = static_cast<float>(1 / sx);
+    m.d = static_cast<float>(m.d / sy);
+    dev.d = static_cast<float>(1 / sy);
+}
 
-    // The viewport origin is in device units: under a fixed mapping mode the base scales logical
-    // units, so the origin takes the reference device's scale instead.
+// The window and viewport origins. The viewport origin is in device units: under a fixed
+// mapping mode the base scales logical units, so the origin takes the reference device's
+// scale instead.
+void TOruDCStack::AddOrigins(const TOruDCState& s, TOruMatrix& m, TOruMatrix& dev) const
+{
     const ld deviceScaleX = FRefUnitsX > 0 ? static_cast<ld>(FBase.a) * FUnitsX / FRefUnitsX : FBase.a;
     const ld deviceScaleY = FRefUnitsY > 0 ? static_cast<ld>(FBase.d) * FUnitsY / FRefUnitsY : FBase.d;
     m.e = static_cast<float>(static_cast<ld>(s.FViewportOrg.x) * deviceScaleX + m.e -
@@ -172,46 +162,73 @@ TOruPageMapping TOruDCStack::ComputeMatrix(TOruDCState& s)
                                  static_cast<ld>(s.FViewportOrg.y) * deviceScaleY + m.f);
         dev.f = static_cast<float>(s.FViewportOrg.y + static_cast<ld>(s.FWindowOrg.y) * dev.d);
     }
+}
 
-    bool yReferenceDone = false;
-    if (s.FXFormSet)
+// The world transform in front of the mapping; true when its offset placed the page's y
+// reference itself.
+bool TOruDCStack::ApplyWorldTransform(const TOruDCState& s, TOruMatrix& m, TOruMatrix& dev,
+                                      TOruPageMapping& mapping) const
+{
+    const TOruMatrix w = FromXForm(s.FXForm);
+    const ld tx = static_cast<ld>(w.e) * m.a + m.e;
+    const ld ty = static_cast<ld>(w.f) * m.d + m.f;
+    m = Multiply(w, m);
+    dev = Multiply(w, dev);
+    m.e = static_cast<float>(tx);
+    if (ty == 0)
+        return false;
+    m.f = static_cast<float>(ty - FPageHeight);
+    mapping.YReference = 0;
+    return true;
+}
+
+// Page y from the top: taken off the matrix, or kept as the y reference when the axis points up.
+void TOruDCStack::PlaceOnPage(TOruMatrix& m, TOruPageMapping& mapping) const
+{
+    if (FYAxisUp)
     {
-        const TOruMatrix w = FromXForm(s.FXForm);
-        const ld tx = static_cast<ld>(w.e) * m.a + m.e;
-        const ld ty = static_cast<ld>(w.f) * m.d + m.f;
-        m = Multiply(w, m);
-        dev = Multiply(w, dev);
-        m.e = static_cast<float>(tx);
-        if (ty != 0)
-        {
-            m.f = static_cast<float>(ty - FPageHeight);
-            mapping.YReference = 0;
-            yReferenceDone = true;
-        }
+        ld scale = RoundTo(m.d, 1000);
+        if (scale == 0)                 // a scale below half a thousandth would divide by zero
+            scale = 0.001L;
+        mapping.YReference = RoundEven(FPageHeight / scale);
+        mapping.PageHeightPts = 0;
     }
+    else
+    {
+        m.f = static_cast<float>(static_cast<ld>(m.f) - FPageHeight);
+        mapping.PageHeightPts = FPageHeight;
+        mapping.YReference = 0;
+    }
+}
+
+TOruPageMapping TOruDCStack::ComputeMatrix(TOruDCState& s)
+{
+    TOruPageMapping mapping = FMapping;
+    TOruMatrix m = FBase;
+    TOruMatrix dev;
+    FAspect = 1;
+    FYNegative = 0;
+    FExtentDivided = 0;
+
+    // Text follows the aspect the reference device realised its fonts for as it follows an
+    // anisotropic mapping; it applies while the units are the device's own.
+    const ld deviceAspect = DeviceAspect();
+    if (s.FMapMode == 7 || s.FMapMode == 8)
+        ScaleByExtents(s, deviceAspect, m, dev, mapping);
+    else if (deviceAspect != 1)
+        FAspect = deviceAspect;
+    FYNegative = m.d < 0;
+    AddOrigins(s, m, dev);
+    const bool yReferenceDone = s.FXFormSet && ApplyWorldTransform(s, m, dev, mapping);
     if (!yReferenceDone)
-    {
-        if (FYAxisUp)
-        {
-            ld scale = RoundTo(m.d, 1000);
-            if (scale == 0)                 // a scale below half a thousandth would divide by zero
-                scale = 0.001L;
-            mapping.YReference = RoundEven(FPageHeight / scale);
-            mapping.PageHeightPts = 0;
-        }
-        else
-        {
-            m.f = static_cast<float>(static_cast<ld>(m.f) - FPageHeight);
-            mapping.PageHeightPts = FPageHeight;
-            mapping.YReference = 0;
-        }
-    }
+        PlaceOnPage(m, mapping);
     s.FMatrixDirty = 0;
     s.FRotationDirty = 1;
     if (m.a == 0)
         m.a = 0.001f;
     if (m.d == 0)
         m.d = 0.001f;
+    // Scales are kept to four decimals; the residue is what the written matrix leaves out.
     FResidueX = static_cast<ld>(m.a) - RoundTo(m.a, 10000);
     m.a = static_cast<float>(m.a - FResidueX);
     FResidueY = static_cast<ld>(m.d) - RoundTo(m.d, 10000);

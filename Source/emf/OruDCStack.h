@@ -179,6 +179,12 @@ public:
 private:
     // Computes FMatrix and FDeviceMatrix; gives the mapping that goes with them.
     TOruPageMapping ComputeMatrix(TOruDCState& state);
+    // Its steps, in order.
+    void ScaleByExtents(const TOruDCState& s, long double deviceAspect, TOruMatrix& m, TOruMatrix& dev,
+                        TOruPageMapping& mapping);
+    void AddOrigins(const TOruDCState& s, TOruMatrix& m, TOruMatrix& dev) const;
+    bool ApplyWorldTransform(const TOruDCState& s, TOruMatrix& m, TOruMatrix& dev, TOruPageMapping& mapping) const;
+    void PlaceOnPage(TOruMatrix& m, TOruPageMapping& mapping) const;
 
     TOruGenericDevice& FDevice;
     std::vector<TOruDCState> FEntries;  // the last one is the current state
