@@ -397,20 +397,21 @@ void TOruGenericPSDevice::WriteGraphicsState(bool stroke, bool fill, TOruPDFDevi
                 r.FFillPattern = pattern;
             }
         }
-        else if (r.FFillDirty || r.FFillPattern != 0 || r.FFillColor != s.FBrushColor)
+        else if (const uint32_t color = ResolvedColor(s.FBrushColor);
+                 r.FFillDirty || r.FFillPattern != 0 || r.FFillColor != color)
         {
-            buffer->WriteColor(s.FBrushColor, "rg ");
-            r.FFillColor = s.FBrushColor;
+            buffer->WriteColor(color, "rg ");
+            r.FFillColor = color;
             r.FFillPattern = 0;
         }
         r.FFillDirty = false;
     }
     if (!stroke && !r.FStrokeDirty)
         return;
-    if (r.FStrokeDirty || r.FStrokeColor != s.FPenColor)
+    if (const uint32_t color = ResolvedColor(s.FPenColor); r.FStrokeDirty || r.FStrokeColor != color)
     {
-        buffer->WriteColor(s.FPenColor, "RG ");
-        r.FStrokeColor = s.FPenColor;
+        buffer->WriteColor(color, "RG ");
+        r.FStrokeColor = color;
     }
     const ld w = LineWidth();
     if (r.FStrokeDirty || w != r.FLineWidth || FDCStack.FMapping.CoordPrecision != 1)
@@ -714,4 +715,20 @@ void TOruGenericPSDevice::SelectCompositeFont(int32_t, float) {}
 int32_t TOruGenericPSDevice::BrushPattern()
 {
     return 0;
+}
+
+uint32_t TOruGenericPSDevice::ResolvedColor(uint32_t color)
+{
+    // PALETTEINDEX names an entry of the selected palette; PALETTERGB is the colour it carries.
+    const uint32_t kind = color >> 24;
+    if (kind == 0x02)
+        return color & 0xFFFFFF;
+    if (kind != 0x01)
+        return color;
+    const TOruBasicGDIObject* object = FObjects.GetObject(DC().FPalette);
+    if (!object || object->FKind != okPalette)
+        return 0;
+    const auto& palette = static_cast<const TOruDvPalette&>(*object);
+    const size_t index = color & 0xFFFF;
+    return index < palette.FEntries.size() ? palette.FEntries[index] & 0xFFFFFF : 0;
 }

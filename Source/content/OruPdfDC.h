@@ -105,6 +105,8 @@ public:
     // The tiling pattern that paints the selected hatched or bitmap brush (its number in the
     // resources' /Pattern entries), or 0 to fill with the brush colour.
     virtual int32_t BrushPattern();
+    // A colour reference as RGB: palette indices through the selected palette.
+    uint32_t ResolvedColor(uint32_t color);
 
     // Text at a baseline point in the current font, for the direct-drawing interface.
     void TextOutBaseline(int32_t x, int32_t y, const char* text, const TOruRect* rect);

@@ -248,7 +248,7 @@ void TOruGenericPSDevice::FillRectColor(int32_t x, int32_t y, int32_t width, int
     DrawThumbnailRect(x, y, width, height, color);
     TOruPDFDeviceWorkBuffer& b = *FBuffer;
     b.WriteText("q ");
-    b.WriteColor(color, "rg ");
+    b.WriteColor(ResolvedColor(color), "rg ");
     b.WriteCoord(x);
     b.WriteCoord(PageY(y));
     b.WriteCoord(width);
@@ -351,19 +351,30 @@ void TOruGenericPSDevice::RoundRect(int32_t left, int32_t top, int32_t right, in
     PaintNow(true, true);
 }
 
-void TOruGenericPSDevice::SetPixel(int32_t x, int32_t y, uint32_t)
+void TOruGenericPSDevice::SetPixel(int32_t x, int32_t y, uint32_t color)
 {
+    // The device pixel at the point, in the pixel's colour, written in page points.
     BeginGraphics();
-    WriteStrokeFillState(true, false);
+    double px, py;
+    LogicalToPage(x, y, px, py);
+    const TOruMatrix d = DeviceToPage();
+    const TOruMatrix o = WrittenState().FMatrix;
+    double inverse[6];
+    if (!InverseOf(o, inverse))
+        return;
     TOruPDFDeviceWorkBuffer& b = *FBuffer;
-    b.WriteCoord(x);
-    b.WriteCoord(PageY(y));
-    b.WriteText("m ");
-    b.WriteCoord(x);
-    b.WriteCoord(PageY(y));
-    b.WriteText("l ");
+    b.WriteText("q ");
+    if (o != TOruMatrix())
+    {
+        b.WriteFloats(inverse, 5);
+        b.WriteText(" cm ");
+    }
+    b.WriteColor(ResolvedColor(color), "rg ");
+    const double values[4] = {px, py + d.d, d.a, -static_cast<double>(d.d)};
+    for (const double v : values)
+        b.WriteFloat(v);
+    b.WriteText("re f Q ");
     FResendPosition = true;
-    PaintNow(true, false);
 }
 
 // ---- curves ----

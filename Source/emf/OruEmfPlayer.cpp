@@ -268,9 +268,10 @@ void TOruEmfPlayback::PlayPolyPoly(uint32_t type, TOruByteReader& r, bool shortP
     if (total > pointCount || !ReadPoints(r, pointCount, shortPoints))
         return;
     const bool polygons = type == EMR_POLYPOLYGON || type == EMR_POLYPOLYGON16;
+    // Polygons are one path, so that under the alternate rule a polygon inside another is a hole.
     if (type == EMR_POLYPOLYLINE16)
         FDevice.BeginPath(pkPolyPolyline);
-    else if (type == EMR_POLYPOLYGON16)
+    else if (polygons)
         FDevice.BeginPath(pkMetafile);
     size_t offset = 0;
     for (const uint32_t c : counts)
@@ -290,7 +291,7 @@ void TOruEmfPlayback::PlayPolyPoly(uint32_t type, TOruByteReader& r, bool shortP
         if (FDevice.FPathDepth == 0)
             FDevice.PaintPath(true, false);
     }
-    else if (type == EMR_POLYPOLYGON16)
+    else if (polygons)
     {
         FDevice.CloseFigure();
         FDevice.EndPath();

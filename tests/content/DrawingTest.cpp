@@ -259,3 +259,23 @@ TEST(Drawing, PensDrawTheirEndsJoinsAndDashes)
     EXPECT_EQ(At(p, 20, 25), "black");
     EXPECT_EQ(At(p, 22, 25), "white");
 }
+
+TEST(Drawing, PixelsPolygonsAndPaletteColours)
+{
+    B b = Small();
+    // A polygon inside another is a hole under the alternate rule, as one path.
+    b.SelectObject(kBlackBrush).SelectObject(kNullPen);
+    b.PolyPoly(B::EMR_POLYPOLYGON, {{{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {{5, 5}, {15, 5}, {15, 15}, {5, 15}}});
+    // A pixel in its own colour, and a brush in palette entry 1.
+    b.SetPixel(30, 5, 0x0000FF);
+    b.CreatePalette(2, {0x00FF00, 0xFF0000}).SelectPalette(2);
+    b.CreateBrush(1, 0, 0x01000001).SelectObject(1).Rectangle(25, 15, 40, 30).Eof();
+    const TOruDrawnPage page = DrawnPage(b.Bytes());
+    EXPECT_EQ(page.ReaderWarnings(), "");
+    const TOruPixmap p = RenderPage(page.Path, 1, 288);
+    EXPECT_EQ(At(p, 2, 2), "black");
+    EXPECT_EQ(At(p, 10, 10), "white");
+    EXPECT_EQ(At(p, 30, 5), "red");
+    EXPECT_EQ(At(p, 31, 5), "white");
+    EXPECT_EQ(At(p, 32, 20), "blue");
+}

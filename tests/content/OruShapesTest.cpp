@@ -168,10 +168,10 @@ TEST(Shapes, AngleArcFromTheCurrentPosition)
     EXPECT_NE(back.find("100 -100 l 100 -45 145 0 200 0 c "), std::string::npos) << back;
 }
 
-TEST(Shapes, SetPixelIsAZeroLengthLineInThePenColour)
+TEST(Shapes, SetPixelFillsTheDevicePixelInItsColour)
 {
     EXPECT_EQ(Draw([](TOruTestDevice& d) { d.SetPixel(3, 4, 0x0000FF); }),
-              "q  0 g  0 G 0.500 w 0 J 3 -4 m 3 -4 l 0 J S Q ");
+              "q q 1 0 0 rg 3.000 -5.000 1.000 1.000 re f Q Q ");
 }
 
 TEST(Shapes, PatBltByRasterOperation)
