@@ -331,25 +331,17 @@ ld TOruGenericPSDevice::DevicePixelInContent()
     return unit > 0 ? std::fabs(static_cast<ld>(DeviceToPage().a)) / unit : 1;
 }
 
-void TOruGenericPSDevice::WriteDashPattern()
+std::vector<double> TOruGenericPSDevice::DashLengths()
 {
-    TOruWrittenState& r = WrittenState();
-    const TOruDCState& s = DC();
-    const uint8_t style = s.FPenStyle;
-    const bool styled = (style >= psDash && style <= psDashDotDot) || style == psUserStyle || style == psAlternate;
-    if (!styled && !StyledDash(r.FDashStyle))
-    {
-        r.FDashStyle = style;
-        return;
-    }
     // Dashes of a geometric pen scale with its width; cosmetic ones are device pixels.
+    const TOruDCState& s = DC();
     const int32_t divisor = FBuffer->FCoordDivisor > 1 ? FBuffer->FCoordDivisor : 1;
     const ld unit = s.FPenGeometric && s.FPenWidth > 0 ? static_cast<ld>(s.FPenWidth) / divisor : DevicePixelInContent();
     std::vector<double> lengths;
-    if (const TDashes* dashes = StyleDashes(style, s.FPenGeometric && s.FPenWidth > 0))
+    if (const TDashes* dashes = StyleDashes(s.FPenStyle, s.FPenGeometric && s.FPenWidth > 0))
         for (int i = 0; i < dashes->Count; ++i)
             lengths.push_back(static_cast<double>(dashes->Lengths[i] * unit));
-    else if (style == psUserStyle)
+    else if (s.FPenStyle == psUserStyle)
     {
         const TOruBasicGDIObject* object = FObjects.GetObject(s.FPen);
         if (object && object->FKind == okPen)
@@ -359,6 +351,19 @@ void TOruGenericPSDevice::WriteDashPattern()
         if (std::all_of(lengths.begin(), lengths.end(), [](double v) { return v <= 0; }))
             lengths.clear();
     }
+    return lengths;
+}
+
+void TOruGenericPSDevice::WriteDashPattern()
+{
+    TOruWrittenState& r = WrittenState();
+    const uint8_t style = DC().FPenStyle;
+    if (!StyledDash(style) && !StyledDash(r.FDashStyle))
+    {
+        r.FDashStyle = style;
+        return;
+    }
+    const std::vector<double> lengths = DashLengths();
     TOruPDFDeviceWorkBuffer text(64);
     text.FCoordDivisor = 0;
     text.WriteText("[");
@@ -370,6 +375,56 @@ void TOruGenericPSDevice::WriteDashPattern()
         return;
     r.FDashText = std::string(text.View());
     FBuffer->WriteText(r.FDashText);
+}
+
+size_t TOruGenericPSDevice::PathStart() const
+{
+    // Back over the numbers and construction operators of the path just built.
+    const std::string_view text = FBuffer->View();
+    size_t start = text.size();
+    size_t end = text.size();
+    while (end > 0)
+    {
+        while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\n' || text[end - 1] == '\r'))
+            --end;
+        size_t from = end;
+        while (from > 0 && text[from - 1] != ' ' && text[from - 1] != '\n' && text[from - 1] != '\r')
+            --from;
+        const std::string_view token = text.substr(from, end - from);
+        const bool number = !token.empty() && (token[0] == '-' || token[0] == '.' || (token[0] >= '0' && token[0] <= '9'));
+        const bool path = token == "m" || token == "l" || token == "c" || token == "v" || token == "y" ||
+                          token == "h" || token == "re";
+        if (token.empty() || (!number && !path))
+            break;
+        start = from;
+        end = from;
+    }
+    return start;
+}
+
+void TOruGenericPSDevice::WriteDashGaps(size_t pathStart, size_t pathEnd)
+{
+    // In opaque mode the gaps of a styled line take the background colour: the same path
+    // again, dashed where the pen leaves its gaps.
+    std::vector<double> lengths = DashLengths();
+    if (lengths.size() < 2 || lengths.size() % 2 != 0 || pathEnd <= pathStart)
+        return;
+    double period = 0;
+    for (const double v : lengths)
+        period += v;
+    const double phase = period - lengths[0];
+    std::rotate(lengths.begin(), lengths.begin() + 1, lengths.end());
+    const std::string path(FBuffer->View().substr(pathStart, pathEnd - pathStart));
+    TOruPDFDeviceWorkBuffer& b = *FBuffer;
+    b.WriteText("q ");
+    b.WriteColor(ResolvedColor(DC().FBkColor), "RG ");
+    b.WriteText("[");
+    b.WriteFloats(lengths.data(), static_cast<int32_t>(lengths.size()) - 1);
+    b.WriteText("] ");
+    b.WriteFloat(phase);
+    b.WriteText("d 0 J ");
+    b.WriteText(path);
+    b.WriteText("S Q ");
 }
 
 bool TOruGenericPSDevice::StyledDash(uint8_t style)
@@ -558,6 +613,9 @@ void TOruGenericPSDevice::WritePaintOperator(bool stroke, bool fill, bool clip)
     if (!FStateWritten)
         WriteGraphicsState(stroke, fill, FBuffer.get());
     const bool winding = s.FWindingFill != 0;
+    const bool gaps = stroke && !clip && s.FBkOpaque && StyledDash(s.FPenStyle);
+    const size_t pathEnd = gaps ? static_cast<size_t>(FBuffer->Length()) : 0;
+    const size_t pathStart = gaps ? PathStart() : 0;
     if (clip)
     {
         FBuffer->WriteText(winding ? "W " : "W* ");
@@ -571,6 +629,8 @@ void TOruGenericPSDevice::WritePaintOperator(bool stroke, bool fill, bool clip)
         FBuffer->WriteText(winding ? "f " : "f* ");
     else if (FPathPending)
         FBuffer->WriteText("n ");
+    if (gaps)
+        WriteDashGaps(pathStart, pathEnd);
     FPendingPaint = 0;
     FPathPending = false;
     FResendPosition = true;

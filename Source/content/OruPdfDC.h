@@ -186,6 +186,10 @@ private:
     void DrawTextDecorations(TOruTextRun& t);
     void RestoreAfterText(TOruTextRun& t) noexcept;
     void WriteDashPattern();
+    std::vector<double> DashLengths();
+    // Where the path just built starts in the buffer; its gaps in the background colour.
+    size_t PathStart() const;
+    void WriteDashGaps(size_t pathStart, size_t pathEnd);
     static bool StyledDash(uint8_t style);
     long double DevicePixelInContent();
     long double LineWidth() const;

@@ -258,6 +258,15 @@ TEST(Drawing, PensDrawTheirEndsJoinsAndDashes)
     // The square end reaches a pen half width past the line's end.
     EXPECT_EQ(At(p, 20, 25), "black");
     EXPECT_EQ(At(p, 22, 25), "white");
+
+    // In opaque mode the gaps of a dashed pen (12 on, 4 off) take the background colour.
+    B opaque = Small();
+    opaque.ExtCreatePen(1, kGeometric | kFlat | 1, 4, 0).SelectObject(1).SetBkColor(0x0000FF).SetBkMode(2);
+    opaque.MoveTo(0, 10).LineTo(40, 10).Eof();
+    const TOruDrawnPage gaps = DrawnPage(opaque.Bytes());
+    EXPECT_EQ(gaps.ReaderWarnings(), "");
+    const TOruPixmap g = RenderPage(gaps.Path, 1, 288);
+    EXPECT_EQ(At(g, 5, 10) + " " + At(g, 13, 10) + " " + At(g, 20, 10), "black red black");
 }
 
 TEST(Drawing, PixelsPolygonsAndPaletteColours)
