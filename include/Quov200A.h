@@ -242,7 +242,8 @@ typedef struct TOruImportRecord
     int32_t Size;                   /**< bytes of decoded content */
     int32_t PageNumber;             /**< counted from 1 in each document */
     int32_t Abort;                  /**< the host sets it nonzero to stop importing */
-    uint32_t File;                  /**< the PDF file handle of ORUPDF_GetPDFPage (0: none);
+    uint32_t File;                  /**< the PDF file handle of ORUPDF_GetPDFPage, or during
+                                         callback kind 3 a handle of the imported page (0: none);
                                          ORUPDF_ProcessPDF takes the page's fonts from it */
     int32_t One;                    /**< always 1 */
     int32_t Reserved20[2];

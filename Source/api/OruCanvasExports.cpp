@@ -99,10 +99,28 @@ ORUPDF_API int32_t ORUPDF_CALL ORUPDF_ProcessPDF(const TOruImportRecord* Source,
         if (!setup.Canvas)
             return 0;                   // not a live canvas: nothing to draw on
     }
-    // A page handed out by ORUPDF_GetPDFPage brings its fonts, while it is the file's current page.
+    // A page handed out by ORUPDF_GetPDFPage brings its fonts while it is the file's current
+    // page; a page handed to the host while a merge file is read brings them during the callback.
+    std::unique_ptr<TQuovPageResources> imported;
     TQuovPdfFileHandle* file = Source->File != 0 ? FindPdfFile(Source->File) : nullptr;
     if (file && file->SelectedPage() == Source->PageNumber - 1 && Source->Content == file->Content().data())
         setup.Resources = file->Resources();
+    else if (Source->File != 0)
+    {
+        const auto* page = static_cast<const TOruImportedPage*>(TOruHandles::Instance().Find(Source->File, hkImportedPage));
+        if (page)
+        {
+            try
+            {
+                imported = std::make_unique<TQuovPageResources>(page->Source.Resources(page->Index));
+                setup.Resources = imported.get();
+            }
+            catch (const std::exception&)
+            {
+                // Resources that cannot be read: the page's codes read as WinAnsi.
+            }
+        }
+    }
     setup.Buffer = Buffer;
     setup.Capacity = Capacity;
     setup.PageHeight = Source->PageHeight;

@@ -13,6 +13,7 @@
 #include "Quov200A.h"
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
+#include "common/OruScopeExit.h"
 #include "common/OruText.h"
 #include "images/OruImages.h"
 #include "images/OruPdfForm.h"
@@ -342,6 +343,10 @@ void TOruMergeFile::HandPageToHost(int32_t index)
     record.PageWidth = static_cast<float>(box.Width());
     record.PageHeight = static_cast<float>(box.Height());
     record.Content = content.c_str();
+    TOruHandles& handles = TOruHandles::Instance();
+    const uint32_t page = handles.Add(hkImportedPage, std::make_unique<TOruImportedPage>(*FSource, index));
+    const TOruScopeExit release([&]() noexcept { handles.Remove(page, hkImportedPage); });
+    record.File = page;
     FDevice.FCallback(FDevice.FCallbackData, 3, record.Size, &record);
     if (record.Abort != 0)
         FDevice.FImportAbort = true;

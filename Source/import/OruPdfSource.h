@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/OruHandles.h"
+
 class QPDF;
 class QPDFObjectHandle;
 
@@ -125,4 +127,15 @@ private:
     std::unique_ptr<QPDF> FQpdf;
     std::vector<QPDFObjectHandle> FPages;
     size_t FDecodedLimit = kDefaultDecodedLimit;
+};
+
+// A page of a merge file while the host holds it (callback kind 3): the import record names
+// it by a handle of the process-wide table (kind hkImportedPage), so that ORUPDF_ProcessPDF
+// can read the page's fonts. Valid only during the callback.
+class TOruImportedPage : public TOruHandleObject
+{
+public:
+    TOruImportedPage(const TOruPdfSource& source, int32_t index) : Source(source), Index(index) {}
+    const TOruPdfSource& Source;
+    const int32_t Index;
 };

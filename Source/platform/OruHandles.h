@@ -7,7 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
-enum TOruHandleKind : uint8_t { hkMetafile, hkBitmap, hkCanvas, hkPdfFile, hkEngine };
+enum TOruHandleKind : uint8_t { hkMetafile, hkBitmap, hkCanvas, hkPdfFile, hkEngine, hkImportedPage };
 
 /// What a handle stands for; each kind derives its own payload.
 class TOruHandleObject

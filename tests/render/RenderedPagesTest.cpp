@@ -280,3 +280,58 @@ TEST(RenderedPages, FormXObjectsDrawAsReadersDrawThem)
         EXPECT_GE(InkNear(reference, ours), 0.90);
     }
 }
+
+namespace
+{
+struct TReadOnlyHost
+{
+    std::vector<std::string> Texts;
+    std::vector<std::string> TextsWithoutFonts;
+    uint32_t Handle = 0;
+
+    static void ORUPDF_CALL Callback(void* self, int32_t kind, int32_t, void* data)
+    {
+        if (kind != 3)
+            return;
+        auto& host = *static_cast<TReadOnlyHost*>(self);
+        const auto* record = static_cast<const TOruImportRecord*>(data);
+        host.Handle = record->File;
+        std::vector<char> buffer(65536);
+        ORUPDF_ProcessPDF(record, buffer.data(), static_cast<int32_t>(buffer.size()), 0, 72);
+        host.Texts.emplace_back(buffer.data());
+        TOruImportRecord withoutFonts = *record;
+        withoutFonts.File = 0;
+        ORUPDF_ProcessPDF(&withoutFonts, buffer.data(), static_cast<int32_t>(buffer.size()), 0, 72);
+        host.TextsWithoutFonts.emplace_back(buffer.data());
+    }
+};
+}
+
+TEST(RenderedPages, PagesHandedOverInReadOnlyModeReadThroughTheirFonts)
+{
+    // Greek and Cyrillic beside Latin: the engine writes a composite font with two-byte codes
+    // that only its ToUnicode map explains.
+    TOruEmfBuilder emf;
+    emf.Header({0, 0, 600, 300}).CreateFont(1, -24, u"Arial").SelectObject(1);
+    emf.ExtTextOutW(40, 40, u"Alpha \u0391\u03BB\u03C6\u03B1 \u0410\u043B\u044C\u0444\u0430 omega", false);
+    emf.ExtTextOutW(40, 100, u"\u03A9\u03BC\u03AD\u03B3\u03B1 \u0413\u0430\u043C\u043C\u0430 gamma", false);
+    const std::string pdf = EnginePdf(emf.Eof().Bytes(), "readonly-text");
+    TReadOnlyHost host;
+    TOruEngineHandle* h = ORUPDF_Initialize(0, 0, 0, 2, &TReadOnlyHost::Callback, &host);
+    ORUPDF_SetSProp(h, ORUPDF_SPROP_MERGEFILE, pdf.c_str());
+    ORUPDF_SetIProp(h, ORUPDF_IPROP_MERGEMODE, 2);
+    ORUPDF_SetIProp(h, ORUPDF_IPROP_READONLY, 1);
+    ASSERT_EQ(ORUPDF_Action(h, ORUPDF_BEGINDOC, 0, const_cast<char*>("")), 0);
+    ORUPDF_Finalize(h);
+    ASSERT_EQ(host.Texts.size(), 1u);
+    EXPECT_GE(WordRecall(pdf, host.Texts[0]), 0.95) << host.Texts[0];
+    EXPECT_LT(WordRecall(pdf, host.TextsWithoutFonts[0]), 0.5) << host.TextsWithoutFonts[0];
+    // The page's handle lives only while the host holds the page.
+    TOruImportRecord stale{};
+    stale.File = host.Handle;
+    stale.Content = "(x) Tj";
+    stale.Size = 6;
+    char buffer[16];
+    EXPECT_EQ(ORUPDF_ProcessPDF(&stale, buffer, sizeof buffer, 0, 72), 2);
+    EXPECT_NE(host.Handle, 0u);
+}
