@@ -1,5 +1,5 @@
 // Process-wide table of the handles the library issues to hosts (engines, metafiles, bitmaps, canvases,
-// PDF files).
+// PDF files, pages imported while the host holds them).
 #pragma once
 
 #include <cstdint>
