@@ -85,7 +85,14 @@ typedef void(ORUPDF_CALL* TOruDebugOutput)(void* UserData, const char* Text);
 /** Boolean results are one byte: 1 true, 0 false. */
 typedef uint8_t TOruBool;
 
-/* Action codes. */
+/* Action codes.
+ *
+ * Params is a zero-terminated text for 4533, 4538, 4548, 4552 and 4553, a buffer for 4537,
+ * and a TOruActionParams record for the others that take one; the engine writes into it
+ * only where "out" is said below. "Device units" are host units at the device resolution:
+ * the XRes/YRes of the last ORUPDF_InitializePage, 72 per inch (points) without one. The
+ * engine turns them into points with MulDiv(v, 72, resolution). Points are measured from
+ * the top-left page corner, y downwards. Every action returns 0 unless a result is given. */
 #define ORUPDF_BEGINDOC      4533 /**< Params: file name, "" for memory output, NULL keeps the last name */
 #define ORUPDF_ENDDOC        4534 /**< a document without pages gets one empty page (message 11) */
 #define ORUPDF_STARTPAGE     4535 /**< size, resolution and rotation from ORUPDF_InitializePage;
@@ -100,22 +107,99 @@ typedef uint8_t TOruBool;
                                          returns the size. 0 without output. */
 #define ORUPDF_SAVEOUTPUT    4538 /**< Params: file name */
 #define ORUPDF_CLOSEOUTPUT   4539
+/** Data: a bitmap handle, the current page's thumbnail. Ignored without an open page; a
+ *  value that is not a live bitmap handle gives message 2. */
 #define ORUPDF_THUMBNAIL     4540
+/** A link area on the open page ("No page active!" without one). Reads X, Y, Width,
+ *  Height (device units); Target: a destination name (action 4542), or an address starting
+ *  "http://", "https://" or "mailto:", or "Launch://file", or "GoToR://file#destination";
+ *  with TextFlags bit 0x01 TextPtr is an 8-bit text of PDF action entries, which then
+ *  replaces the target (message 11 when it is not well-formed). */
 #define ORUPDF_LINK          4541
+/** A named destination. Reads Target (the name), X and Y (device units) on the open page,
+ *  or on the page to come between pages. */
 #define ORUPDF_DESTINATION   4542
-#define ORUPDF_BOOKMARK      4543 /**< TOruActionParams: title, target, OutlineMode 0-6 and OutlineLevel; result: the item's index */
-#define ORUPDF_METAFILE      4544 /**< Data: metafile handle; Params: TOruActionParams or NULL */
+/** An outline item. Reads the title (Name, converted with integer property 24; or with
+ *  TextFlags bit 0x02 the zero-terminated UTF-16 text at TextPtr), Target (a destination
+ *  name; the item then goes there and Kind is not used), Kind (ORUPDF_DEST_ values),
+ *  X, Y, Width, Height (device units), Extra (the zoom of ORUPDF_DEST_XYZ, 0 keeps it),
+ *  OutlineMode and OutlineLevel (ORUPDF_OUTLINE_ values). Out: OutlineMode 4 becomes 6.
+ *  Result: the item's index from 1 (0 for mode 2 with a nonzero level: no item).
+ *  "Device is not open!" outside a document. */
+#define ORUPDF_BOOKMARK      4543
+/** Data: a metafile handle; Params: TOruActionParams or NULL (all zero). Reads X, Y (the
+ *  picture's top-left corner) and Width, Height (its size; 0 or less: the picture's own)
+ *  in device units; Kind and Extra are the metafile's units per inch across and down (0 or
+ *  less: from its header). Without an open page the picture starts a page of its size. A
+ *  value that is not a live enhanced-metafile handle plays nothing. */
+#define ORUPDF_METAFILE      4544
+/** Begins a form XObject between pages. Reads Name (the form's name, placed by 4547),
+ *  Width and Height in host units at the XRes/YRes of ORUPDF_InitializePage (the device
+ *  resolution, else 72, when those are not positive); Kind is not used. Fails with "Stream
+ *  is active - XForm may not be created!" while a page is open. An open form is ended first. */
 #define ORUPDF_BEGINFORM     4545
-#define ORUPDF_ENDFORM       4546
+#define ORUPDF_ENDFORM       4546 /**< ends the open form; nothing without one */
+/** Places a form XObject (Name: a name given to 4545, or "inpageN" of a merge file) at
+ *  X, Y with size Width, Height (device units; 0: the form's own size); Kind is not used.
+ *  An unknown name places nothing. */
 #define ORUPDF_DRAWFORM      4547
-#define ORUPDF_FONTSUBST     4548 /**< Data 101; Params: "Name=Replacement" */
+/** Data 101 and Params "Name=Replacement": text in font Name is drawn with font
+ *  Replacement (names without regard to case); result -1. Other Data, or NULL: 0. */
+#define ORUPDF_FONTSUBST     4548
+/** An image, placed at Left, Top with size X, Y, all in points (not device units), from
+ *  the first of: Width > 0, the number of an image made before; Height nonzero, a bitmap
+ *  handle; BitmapInfo and Bits both set, a BITMAPINFO header with its colour table and the
+ *  pixel rows; Image.Data set, Image.Length bytes of kind Image.DataKind (ORUPDF_IMAGEDATA_
+ *  values) for Image.Width x Image.Height pixels. Out: Width, the image's number for later
+ *  calls; 0 or less when no image was made (message 2 for data the engine cannot use).
+ *  Nothing set fails with "Wrong Arguments for ORUPDF_EXBITMAP". */
 #define ORUPDF_EXBITMAP      4549
-#define ORUPDF_FORMFIELD     4550 /**< TOruActionParams: rectangle in points, Width bit 0x01 check box, Height text flags, Kind ticked, Field texts */
-#define ORUPDF_RESET         4551
+/** A form field on the open page over Left, Top to Left + X, Top + Y in points (not device
+ *  units). Reads Width bit 0x01 (a check box, ticked when Kind is nonzero; else a text
+ *  field), Height (text field bits: 0x01 multi-line, 0x02 right aligned, 0x04 centred),
+ *  Field.ToolTip and Field.Value (8-bit texts, NULL for none). NULL Params: nothing. */
+#define ORUPDF_FORMFIELD     4550
+#define ORUPDF_RESET         4551 /**< resets the drawing state (as ORUPDF_InitializePage does) */
 #define ORUPDF_JAVASCRIPT    4552 /**< Params: "Name=Script"; result: the script's object number, -1 without "=" */
 #define ORUPDF_OPENACTION    4553 /**< Params: "OpenAction=Name": the scripts of that name run on opening; result -1 */
 #define ORUPDF_VERSION       4554 /**< result 275 */
 #define ORUPDF_METAFILEERROR 4555 /**< result 1 after a damaged metafile record since begin document */
+
+/* Destination kinds (TOruActionParams.Kind of action 4543); positions are the item's X, Y. */
+#define ORUPDF_DEST_XYZ   0 /**< left, top and zoom Extra */
+#define ORUPDF_DEST_FIT   1
+#define ORUPDF_DEST_FITV  2 /**< left */
+#define ORUPDF_DEST_FITH  3 /**< top */
+#define ORUPDF_DEST_FITR  4 /**< the rectangle X, Y, Width, Height */
+#define ORUPDF_DEST_FITB  5 /**< also any value without its own meaning */
+#define ORUPDF_DEST_FITBV 6 /**< left */
+#define ORUPDF_DEST_FITBH 7 /**< top */
+
+/* Outline modes (TOruActionParams.OutlineMode of action 4543): where the new item goes,
+ * relative to the item added last (the current item); N is OutlineLevel. An item joins a
+ * level as its last item. */
+#define ORUPDF_OUTLINE_NEXT     0 /**< at the current item's level (also 1 and unknown modes) */
+#define ORUPDF_OUTLINE_UP       2 /**< N 0: at the level of the current item's parent; N nonzero:
+                                       only moves the current item up, no item (result 0) */
+#define ORUPDF_OUTLINE_DOWN     3 /**< N > 0: N levels below the current item (empty items fill the
+                                       levels between); N <= 0: at the level of the item -N levels up */
+#define ORUPDF_OUTLINE_CHILD    4 /**< taken as mode 6 (and written back as 6) */
+#define ORUPDF_OUTLINE_LEVELOF  5 /**< N 0: the top level; N from 1 to the new index - 1: the level of
+                                       item N; N < 0: of the item -N levels up; else of the current item */
+#define ORUPDF_OUTLINE_CHILDOF  6 /**< N 0: the top level; N from 1 to the new index - 1: a child of
+                                       item N; N < 0: of the item -N levels up; else of the current item */
+
+/* Kinds of image data (TOruImageDataRef.DataKind). Raw samples are 8 bits per component
+ * in rows without padding; only complete rows are kept. */
+#define ORUPDF_IMAGEDATA_JPEG        2  /**< a JPEG file, RGB */
+#define ORUPDF_IMAGEDATA_CCITTG4     3  /**< CCITT fax data, group 4 */
+#define ORUPDF_IMAGEDATA_CCITTG3     4  /**< group 3, one-dimensional */
+#define ORUPDF_IMAGEDATA_CCITTG32D   5  /**< group 3, two-dimensional */
+#define ORUPDF_IMAGEDATA_JPEGCMYK    6
+#define ORUPDF_IMAGEDATA_JPEGGRAY    7
+#define ORUPDF_IMAGEDATA_RGB         8
+#define ORUPDF_IMAGEDATA_CMYK        9
+#define ORUPDF_IMAGEDATA_GRAY       10
 
 /** Image data of action 4549 (the bytes of TOruActionParams.Name).
  *  32-bit offsets within the record: Data 32, Length 36, DataKind 40, Width 44, Height 48.

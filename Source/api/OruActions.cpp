@@ -14,6 +14,11 @@
 #include "interactive/OruDestinations.h"
 #include "interactive/OruOutline.h"
 
+static_assert(ORUPDF_DEST_XYZ == dkXYZ && ORUPDF_DEST_FIT == dkFit && ORUPDF_DEST_FITV == dkFitV &&
+                  ORUPDF_DEST_FITH == dkFitH && ORUPDF_DEST_FITR == dkFitR && ORUPDF_DEST_FITB == dkFitB &&
+                  ORUPDF_DEST_FITBV == dkFitBV && ORUPDF_DEST_FITBH == dkFitBH,
+              "the header's destination kinds are the engine's");
+
 namespace
 {
 // Longest UTF-16 title read from a host pointer, in code units.
