@@ -792,3 +792,8 @@ uint32_t TOruGenericPSDevice::ResolvedColor(uint32_t color)
     const size_t index = color & 0xFFFF;
     return index < palette.FEntries.size() ? palette.FEntries[index] & 0xFFFFFF : 0;
 }
+
+bool TOruGenericPSDevice::GetDecorationMetrics(float, float&, float&, float&)
+{
+    return false;
+}

@@ -100,6 +100,10 @@ public:
     // glyph numbers; false when the text goes the 8-bit way. The content device has no fonts.
     virtual bool CompositeGlyphRuns(const char16_t* text, int32_t count, bool glyphNumbers,
                                     std::vector<TOruGlyphRun>& runs);
+    // Underline and strike-out of the current font at a size, in the size's units: distance of
+    // the underline below the baseline, of the strike-out above it, and their thickness; false
+    // when the font does not say.
+    virtual bool GetDecorationMetrics(float size, float& underline, float& strikeout, float& thickness);
     // Writes the font and size of a glyph run; the next 8-bit text selects its font again.
     virtual void SelectCompositeFont(int32_t fontNumber, float size);
     // The tiling pattern that paints the selected hatched or bitmap brush (its number in the
@@ -168,7 +172,7 @@ protected:
     explicit TOruGenericPSDevice(TOruPlatform& platform);
 
 private:
-    void DrawDecoration(int32_t x0, int32_t y0, const TOruPoint& p1, const TOruPoint& p2, float size);
+    void DrawDecoration(int32_t x0, int32_t y0, const TOruPoint& p1, const TOruPoint& p2, float lineWidth);
     bool DrawCJKRuns(int32_t x, int32_t y, uint32_t options, const TOruRect* rect, const char16_t* text,
                      int32_t count, const int32_t* dx);
     // The steps of ExtTextOut, in order.

@@ -134,7 +134,7 @@ void TOruGenericPSDevice::BeginText(int32_t& x, int32_t& y)
 }
 
 void TOruGenericPSDevice::DrawDecoration(int32_t x0, int32_t y0, const TOruPoint& p1, const TOruPoint& p2,
-                                         float size)
+                                         float lineWidth)
 {
     if (FMode == cmText)
         FBuffer->WriteText(" ET ");
@@ -142,7 +142,7 @@ void TOruGenericPSDevice::DrawDecoration(int32_t x0, int32_t y0, const TOruPoint
     if (DC().FPenStyle != psSolid)
         FBuffer->WriteText("[] 0 d ");
     FBuffer->WriteColor(DC().FTextColor, "RG ");
-    FBuffer->WriteScaledFloat(size / 12.0);
+    FBuffer->WriteScaledFloat(lineWidth);
     FBuffer->WriteText("w ");
     FBuffer->WriteScaledFloat(static_cast<double>(x0) + p1.x);
     FBuffer->WriteScaledFloat(PageYF(static_cast<double>(y0) + p1.y));
@@ -256,11 +256,20 @@ struct TOruTextRun
     int32_t B = 0;                      // baseline offset
     bool YUp = false;
     TOruPoint Under1, Under2, Strike1, Strike2;
+    // The font's own decoration metrics at the size, when it has them.
+    bool FontDecorations = false;
+    float UnderlineDrop = 0, StrikeoutRise = 0, DecorationThickness = 0;
     int32_t RefX = 0, RefY = 0;         // the reference point before the text object moved it
 };
 
 namespace
 {
+// The width of the underline and strike-out: the font's own thickness, or a twelfth of the size.
+float DecorationWidth(const TOruTextRun& t)
+{
+    return t.FontDecorations && t.DecorationThickness > 0 ? t.DecorationThickness : t.Size / 12;
+}
+
 // A Wingdings bullet, which is drawn as Arial's.
 bool IsWingdingsBullet(const TOruTextRun& t)
 {
@@ -318,29 +327,39 @@ TOruRect TextCell(const TOruTextRun& t)
 void PlaceDecorations(TOruTextRun& t, const TOruMatrix& r)
 {
     const int32_t b = t.B, x0 = t.X0, a = t.A, ascent = t.Ascent, height = t.Height;
+    // The underline sits below the baseline by the font's own distance at its size; without it
+    // one unit below.
     ld g = b + 1;
     ld factor = 1.12L;
+    ld drop = 0;
+    if (t.FontDecorations)
+    {
+        g = b;
+        drop = std::max<ld>(1, t.UnderlineDrop);
+    }
     if (t.YUp || r.d < 0)
     {
         g = -b;
         factor = 1.2L;
     }
     t.Under1 = {RoundEven(static_cast<double>(x0 * static_cast<ld>(r.a) - b * static_cast<ld>(r.c) * 1.12L)),
-                RoundEven(static_cast<double>(g * r.d * factor - x0 * static_cast<ld>(r.b)))};
+                RoundEven(static_cast<double>((g * factor + drop) * r.d - x0 * static_cast<ld>(r.b)))};
     t.Under2 = {RoundEven(static_cast<double>((static_cast<ld>(x0) + a) * r.a - b * static_cast<ld>(r.c) * 1.12L)),
-                RoundEven(static_cast<double>(g * r.d * factor - (static_cast<ld>(x0) + a) * r.b))};
+                RoundEven(static_cast<double>((g * factor + drop) * r.d - (static_cast<ld>(x0) + a) * r.b))};
     if (t.YUp)
     {
         t.Under1.y = -t.Under1.y;
         t.Under2.y = -t.Under2.y;
     }
+    // The strike-out at the font's own height above the baseline; without it at half the ascent.
+    const ld rise = t.FontDecorations ? static_cast<ld>(t.StrikeoutRise) : ascent / 2;
     ld e;
     if (t.Dc.FTextAlignFlags & taBaseline)
-        e = -(ascent / 2);
+        e = -rise;
     else if (t.Dc.FTextAlignFlags & taBottom)
-        e = ascent - height - ascent / 2;
+        e = ascent - height - rise;
     else
-        e = t.Dc.FXForm.eM22 < 0 ? -(ascent / 2) : ascent / 2;
+        e = t.Dc.FXForm.eM22 < 0 ? -rise : ascent - rise;
     const ld h = (t.YUp || r.d < 0) ? -1.2L * e : e;
     t.Strike1 = {RoundEven(static_cast<double>(x0 * static_cast<ld>(r.a) - e * r.c)),
                  RoundEven(static_cast<double>(h * r.d - x0 * static_cast<ld>(r.b)))};
@@ -428,6 +447,7 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
         AdvancesDifferFromFont(t, m))
         t.GlyphPlacement = true;
     AlignText(t);
+    t.FontDecorations = GetDecorationMetrics(t.Size, t.UnderlineDrop, t.StrikeoutRise, t.DecorationThickness);
     PlaceDecorations(t, FDCStack.GetTextRotation());
     DrawThumbnailRect(t.X, t.Y, t.A, t.Under1.y - 1, dc.FTextColor);
     WriteTextBackground(t, bk);
@@ -894,8 +914,8 @@ void TOruGenericPSDevice::DrawTextDecorations(TOruTextRun& t)
             t.Under1.y += 1;
             t.Under2.y += 1;
         }
-        DrawDecoration(t.RefX, t.RefY, t.Under1, t.Under2, t.Size);
+        DrawDecoration(t.RefX, t.RefY, t.Under1, t.Under2, DecorationWidth(t));
     }
     if (t.Dc.FLogFont.StrikeOut)
-        DrawDecoration(t.RefX, t.RefY, t.Strike1, t.Strike2, t.Size);
+        DrawDecoration(t.RefX, t.RefY, t.Strike1, t.Strike2, DecorationWidth(t));
 }

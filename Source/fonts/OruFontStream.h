@@ -80,6 +80,10 @@ public:
     int32_t FLeading = 0;
     int32_t FMaxWidth = 0;
     int32_t FXHeight = 0;
+    int32_t FUnderlinePosition = 0;             // em/1000, negative below the baseline
+    int32_t FUnderlineSize = 0;
+    int32_t FStrikeoutPosition = 0;             // em/1000 above the baseline
+    int32_t FStrikeoutSize = 0;
     TOruPDFFontStream* FFontStream = nullptr;   // owned by the device's stream list
     bool FEmbedded = false;
     std::vector<int32_t> FCodeToGlyph;          // 258 entries with a parsed file

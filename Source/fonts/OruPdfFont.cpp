@@ -204,6 +204,10 @@ void TOruPDFFont::LoadMetrics(TOruPlatform& platform, std::string& face, std::st
     d.FAvgWidth = m.tmAveCharWidth;
     d.FLeading = m.tmInternalLeading + m.tmExternalLeading;
     d.FXHeight = m.otmsXHeight;
+    d.FUnderlinePosition = m.otmsUnderscorePosition;
+    d.FUnderlineSize = m.otmsUnderscoreSize;
+    d.FStrikeoutPosition = m.otmsStrikeoutPosition;
+    d.FStrikeoutSize = m.otmsStrikeoutSize;
 
     const bool symbolic = m.tmCharSet == 2 || SameTextAscii(face, "Webdings") || SameTextAscii(face, "Wingdings") ||
                           SameTextAscii(face, "Symbol");

@@ -252,3 +252,15 @@ void TOruPDFDevice::SelectCompositeFont(int32_t fontNumber, float size)
     // The mirror no longer names the 8-bit font, so the next 8-bit text writes its own.
     r.FFontName[0] = 0;
 }
+
+bool TOruPDFDevice::GetDecorationMetrics(float size, float& underline, float& strikeout, float& thickness)
+{
+    TOruPDFFont* font = TextFont();
+    if (!font || !font->FDescriptor || font->FDescriptor->FUnderlineSize <= 0)
+        return false;
+    const TOruFontDescriptor& d = *font->FDescriptor;
+    underline = -size * static_cast<float>(d.FUnderlinePosition) / 1000;
+    strikeout = size * static_cast<float>(d.FStrikeoutPosition) / 1000;
+    thickness = size * static_cast<float>(std::max(d.FUnderlineSize, d.FStrikeoutSize)) / 1000;
+    return true;
+}

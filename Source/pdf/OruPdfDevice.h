@@ -68,6 +68,7 @@ public:
     bool CompositeGlyphRuns(const char16_t* text, int32_t count, bool glyphNumbers,
                             std::vector<TOruGlyphRun>& runs) override;
     void SelectCompositeFont(int32_t fontNumber, float size) override;
+    bool GetDecorationMetrics(float size, float& underline, float& strikeout, float& thickness) override;
     // Tiling patterns of hatched and bitmap brushes (images/).
     int32_t BrushPattern() override;
     TOruPDFFont* TextFont();                    // the current font resource, or null

@@ -27,6 +27,10 @@ struct TOruOutlineMetrics
     int32_t otmrcFontBoxTop = 0;      ///< head yMax
     int32_t otmrcFontBoxRight = 0;    ///< head xMax
     int32_t otmrcFontBoxBottom = 0;   ///< head yMin
+    int32_t otmsUnderscorePosition = 0; ///< post underlinePosition (negative below the baseline)
+    int32_t otmsUnderscoreSize = 0;   ///< post underlineThickness, 0 without it
+    int32_t otmsStrikeoutPosition = 0; ///< OS/2 yStrikeoutPosition (above the baseline)
+    int32_t otmsStrikeoutSize = 0;    ///< OS/2 yStrikeoutSize, 0 without it
 };
 
 /// One face realised for a document. Lives as long as its owner keeps it.

@@ -1,6 +1,10 @@
 // Text output operators: placement, fitting, background, clip, decorations, runs, links.
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -471,6 +475,21 @@ TEST(TextOutput, EmptyTextOnlyPaintsTheBackgroundAndAControlCharacterNothing)
 
 TEST(TextOutput, UnderlineAndStrikeOutFollowTheBaseline)
 {
+    // The face's own underline (post table) and strike-out (OS/2 table), read by FreeType.
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 0, &face), 0);
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    ASSERT_NE(os2, nullptr);
+    // Em/1000 as the platform rounds them, at the size of 12.
+    const auto em = [&](long v) { return std::nearbyint(v * 1000.0 / face->units_per_EM) * 12 / 1000; };
+    const double drop = std::max(1.0, -em(face->underline_position));
+    const double rise = em(os2->yStrikeoutPosition);
+    const double thickness = em(std::max<long>(face->underline_thickness, os2->yStrikeoutSize));
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+
     const TFontFacts f = FactsOf("Arial", 12);
     struct TCase
     {
@@ -479,10 +498,9 @@ TEST(TextOutput, UnderlineAndStrikeOutFollowTheBaseline)
         double UnderY, StrikeY;         // logical y of the lines for a reference y of 200
     };
     const double a = f.Ascent;
-    const double b = a;                 // baseline offset of top alignment
     const TCase cases[] = {
-        {"baseline", 24, 200 + 1 + 1, 200 - std::floor(a / 2)},
-        {"top", 0, 200 + std::nearbyint((b + 1) * 1.12) + 1, 200 + std::floor(a / 2)},
+        {"baseline", 24, std::nearbyint(200 + drop) + 1, std::nearbyint(200 - rise)},
+        {"top", 0, std::nearbyint(200 + a * 1.12 + drop) + 1, std::nearbyint(200 + a - rise)},
     };
     for (const TCase& c : cases)
     {
@@ -503,11 +521,11 @@ TEST(TextOutput, UnderlineAndStrikeOutFollowTheBaseline)
         EXPECT_EQ(l[0].Nums, (std::vector<double>{220, -c.UnderY}));
         EXPECT_EQ(m[1].Nums, (std::vector<double>{100, -c.StrikeY}));
         EXPECT_EQ(l[1].Nums, (std::vector<double>{220, -c.StrikeY}));
-        // In the text colour, a twelfth of the size wide, outside the text object.
+        // In the text colour, the face's thickness wide, outside the text object.
         EXPECT_EQ(CountOf(content, "1 0 0 RG"), 2u);
         const auto w = OpsNamed(content, "w");
         ASSERT_EQ(w.size(), 2u);
-        EXPECT_EQ(w[0].Nums, std::vector<double>{1});
+        EXPECT_NEAR(w[0].Nums.at(0), thickness, 0.002);
         EXPECT_LT(content.find("ET"), content.find(" m "));
     }
 }

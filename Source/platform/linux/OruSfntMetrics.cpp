@@ -138,6 +138,16 @@ bool OruDeriveOutlineMetrics(const TOruSfntMetricTables& tables, TOruOutlineMetr
             const int32_t angle = TOruByteReader(tables.Post).Window(4, 4).I32BE();
             m.otmItalicAngle = RoundEven(static_cast<double>(angle) * 10.0 / 65536.0);
         }
+        if (tables.Post.size() >= 12)
+        {
+            m.otmsUnderscorePosition = scale(I16At(tables.Post, 8));
+            m.otmsUnderscoreSize = scale(I16At(tables.Post, 10));
+        }
+        if (tables.Os2.size() >= 30)
+        {
+            m.otmsStrikeoutSize = scale(I16At(tables.Os2, 26));
+            m.otmsStrikeoutPosition = scale(I16At(tables.Os2, 28));
+        }
         return true;
     }
     catch (const TOruError&)
