@@ -4,6 +4,7 @@
 #include <exception>
 #include <new>
 
+#include "api/OruDirectDraw.h"
 #include "api/OruT2PDFDLL.h"
 #include "common/OruDebugOutput.h"
 #include "common/OruError.h"
@@ -152,12 +153,34 @@ ORUPDF_API int32_t ORUPDF_CALL ORUPDF_YPOS(TOruEngineHandle* Handle, int32_t Y)
 }
 
 ORUPDF_API int32_t ORUPDF_CALL _ORUPDF_ORUTEXEC(TOruEngineHandle* Handle, TOruDrawCommand* Command, const int32_t* Rect,
-                                                const char*, int32_t, int32_t)
+                                                const char* Text, int32_t, int32_t)
 {
-    if (!OruFindEngine(Handle) || !Command || !Rect)
+    TOruEngineHandle* const engine = OruFindEngine(Handle);
+    if (!engine || !Command || !Rect)
         return 0;
-    // TODO: drawing text runs, images, borders and backgrounds of a host text engine
-    // arrives with the content device; the element is left out until then.
+    TOruEngineHandle& handle = *engine;
+    handle.LastError.clear();
+    handle.Device->FCallbackData = handle.UserData;
+    handle.Device->FCallback = handle.Callback;
+    // The element is left out on failure and the result stays 0, as hosts expect; the
+    // message is kept for ORUPDF_GetLastError and goes to the callback.
+    try
+    {
+        OruDrawHostElement(handle, *Command, Rect, Text);
+        return 0;
+    }
+    catch (const std::bad_alloc&)
+    {
+        handle.LastError = "Out of memory";
+    }
+    catch (const std::exception& e)
+    {
+        handle.LastError = e.what();
+    }
+    Guarded<int>(0, [&]() {
+        handle.Device->HostMessage(11, handle.LastError);
+        return 0;
+    });
     return 0;
 }
 

@@ -40,6 +40,11 @@ void TOruGenericPSDevice::StartOutput(std::string& stream)
     FTextMatrixDirty = true;
     FPageMatrixDirty = true;
     FPendingPaint = 0;
+    // Drawing tried while no output was open may have left a mirror record behind; the
+    // stream starts at its first level, or its end would write one "Q" too many.
+    while (PopWrittenState())
+    {
+    }
     PushWrittenState();
     FBuffer->WriteText("q ");
 }

@@ -90,7 +90,7 @@ void TOruDCStack::MarkDirty()
 const TOruMatrix& TOruDCStack::GetMatrix()
 {
     TOruDCState& s = Current();
-    if (s.FMatrixDirty)
+    if (s.FMatrixDirty && !FFixed)
         FMapping = ComputeMatrix(s);
     return FMatrix;
 }

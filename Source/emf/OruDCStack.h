@@ -160,6 +160,7 @@ public:
     uint8_t FYAxisUp = 0;
     int32_t FUnitsX = 96, FUnitsY = 96;
     int32_t FRefUnitsX = 96, FRefUnitsY = 96;
+    uint8_t FFixed = 0;                 // SetFixedScale: the matrix is not computed from the state
     TOruMatrix FBase;
     long double FFitX = 1, FFitY = 1;
     uint8_t FFlipped = 0;

@@ -63,6 +63,7 @@ TOruGenericDevice::~TOruGenericDevice() = default;
 void TOruGenericDevice::Reset()
 {
     FDCStack.FMapping.CoordPrecision = 1;
+    FDCStack.FFixed = 0;
     FDCStack.Reset();
     FObjects.ResetObjects();
     FWrittenStates.clear();
@@ -580,6 +581,30 @@ void TOruGenericDevice::ModifyWorldTransform(const TOruXForm& xform, int32_t mod
         break;
     }
     MarkMatrix();
+}
+
+void TOruGenericDevice::SetFixedScale(int32_t xRes, int32_t yRes)
+{
+    TOruDCStack& k = FDCStack;
+    if (xRes == 0 || yRes == 0)
+    {
+        // The next drawing computes the state's own matrix again rather than the fixed one.
+        k.FFixed = 0;
+        MarkMatrix();
+        return;
+    }
+    const float sx = static_cast<float>(72.0L / xRes);
+    const float sy = static_cast<float>(72.0L / yRes);
+    if (std::fabs(sx - k.FMatrix.a) > 0.001f || std::fabs(sy - k.FMatrix.d) > 0.001f)
+        FPageMatrixDirty = true;
+    k.FMatrix = TOruMatrix{sx, 0, 0, sy, 0, 0};
+    k.FFixed = 1;
+    k.FTextRotation = TOruMatrix();
+    FDCStack.FMapping.CoordPrecision = 1;
+    long double scale = static_cast<long double>(RoundEven(sy * 1000.0)) / 1000;
+    if (scale == 0)
+        scale = 0.001L;
+    FDCStack.FMapping.YReference = RoundEven(static_cast<double>(k.FPageHeight / scale));
 }
 
 // ---- written state ----

@@ -167,6 +167,9 @@ public:
     uint32_t SetBkColor(uint32_t color);
     void SetWorldTransform(const TOruXForm& xform);
     void ModifyWorldTransform(const TOruXForm& xform, int32_t mode);
+    // Drawing coordinates in device units at xRes x yRes dots per inch, whatever the mapping
+    // (direct drawing); (0, 0) returns to the state's own matrix.
+    void SetFixedScale(int32_t xRes, int32_t yRes);
     // The clip of the current state: combined with a region or path by a GDI mode (1 and ..
     // 5 copy; others are refused), the clip region removed, or merged into the meta region.
     void CombineClip(const TOruClipPieceRef& piece, int32_t mode);

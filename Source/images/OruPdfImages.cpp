@@ -356,6 +356,10 @@ void TOruPDFDevice::PlaceImage(int32_t number, float x, float y, float w, float 
 {
     if ((number <= 0 && FImageName.empty()) || std::fabs(w) < 0.01f || std::fabs(h) < 0.01f)
         return;
+    // A number this document has not given out (a host's record kept from another
+    // document) would name a resource that does not exist.
+    if (number > 0 && (!FResources || static_cast<size_t>(number) > FResources->FXObjects.size()))
+        return;
     if (!CheckOutput())
         return;                         // neither a page nor a form receives drawing
     BeginGraphics();                    // also finishes a pending path and writes the matrix
@@ -376,10 +380,7 @@ void TOruPDFDevice::PlaceImage(int32_t number, float x, float y, float w, float 
     {
         // An image with a name of its own is listed under that name in the resources.
         const auto& xobjects = FResources->FXObjects;
-        if (static_cast<size_t>(number) <= xobjects.size())
-            b.WriteText("/" + XObjectName(*xobjects[number - 1].second, number - 1) + " ");
-        else
-            b.WriteText("/orut" + IntToStr(number) + " ");
+        b.WriteText("/" + XObjectName(*xobjects[number - 1].second, number - 1) + " ");
     }
     else
     {
