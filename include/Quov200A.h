@@ -371,24 +371,24 @@ ORUPDF_API int32_t ORUPDF_CALL ORUPDF_Action(TOruEngineHandle* Handle, int32_t C
 /* Integer property ids (ORUPDF_SetIProp). */
 #define ORUPDF_IPROP_ARMOUR          1  /**< 1 ASCII85, 2 ASCIIHex */
 #define ORUPDF_IPROP_COMPRESSION     2  /**< ORUPDF_COMPRESS_ values */
-#define ORUPDF_IPROP_PAGEMODE        3
-#define ORUPDF_IPROP_FONTEMBEDDING   4
+#define ORUPDF_IPROP_PAGEMODE        3  /**< ORUPDF_PAGEMODE_ values */
+#define ORUPDF_IPROP_FONTEMBEDDING   4  /**< ORUPDF_EMBED_ values */
 #define ORUPDF_IPROP_COMPRESSSWITCH  5  /**< nonzero selects ORUPDF_COMPRESS_FAST */
 #define ORUPDF_IPROP_NOJPEGPASS      6
-#define ORUPDF_IPROP_SECURITY        7  /**< 0x01 encrypt, 0x02 print, 0x04 change, 0x08 copy, 0x10 annotate, 0x20 low-quality print */
+#define ORUPDF_IPROP_SECURITY        7  /**< ORUPDF_SECURITY_ bits */
 #define ORUPDF_IPROP_MERGEMODE       8
 #define ORUPDF_IPROP_READONLY        9
 #define ORUPDF_IPROP_HOSTUNIT       10
 #define ORUPDF_IPROP_THUMBNAILMONO  11
-#define ORUPDF_IPROP_JPEG           12
+#define ORUPDF_IPROP_JPEG           12  /**< JPEG for true-colour bitmaps, below */
 #define ORUPDF_IPROP_COMPRESSION2   13  /**< same as ORUPDF_IPROP_COMPRESSION */
-#define ORUPDF_IPROP_OPENACTION     14
-#define ORUPDF_IPROP_KEYLENGTH      15  /**< 0 40-bit, 1 128-bit keys */
+#define ORUPDF_IPROP_OPENACTION     14  /**< ORUPDF_OPENZOOM_ values */
+#define ORUPDF_IPROP_KEYLENGTH      15  /**< 1 128-bit keys (revision 3, "%PDF-1.4"); any other value 40-bit (revision 2) */
 #define ORUPDF_IPROP_REPORTEMBED    21
 #define ORUPDF_IPROP_TEXTSCALE      22  /**< percent */
 #define ORUPDF_IPROP_BOOKMARKCHARSET 24
 #define ORUPDF_IPROP_THUMBNAILS     25
-#define ORUPDF_IPROP_DRAWOPTIONS    26
+#define ORUPDF_IPROP_DRAWOPTIONS    26  /**< ORUPDF_DRAW_ bits, the low 16 bits kept */
 #define ORUPDF_IPROP_AUTOLINKS      27
 
 /* Values of ORUPDF_IPROP_COMPRESSION: 0 none, any other nonzero value best Flate. */
@@ -397,8 +397,72 @@ ORUPDF_API int32_t ORUPDF_CALL ORUPDF_Action(TOruEngineHandle* Handle, int32_t C
 #define ORUPDF_COMPRESS_FAST         3  /**< Flate, zlib level 1 */
 #define ORUPDF_COMPRESS_BEST         9  /**< Flate, zlib level 9 */
 
+/* Values of ORUPDF_IPROP_PAGEMODE, written at end document; other values write no page mode. */
+#define ORUPDF_PAGEMODE_NONE         0  /**< /UseNone */
+#define ORUPDF_PAGEMODE_OUTLINES     1  /**< /UseOutlines: the bookmarks shown */
+#define ORUPDF_PAGEMODE_THUMBS       2  /**< /UseThumbs */
+#define ORUPDF_PAGEMODE_FULLSCREEN   3  /**< /FullScreen */
+
+/* Values of ORUPDF_IPROP_FONTEMBEDDING, read when a font is first used. Fonts for Chinese,
+ * Japanese and Korean are never embedded. Modes 1, 4 and 5 leave out the fonts the font
+ * lists exclude (string properties 9 and 13); mode 2 does not consult the lists. */
+#define ORUPDF_EMBED_NONE            0  /**< TrueType fonts by reference (the default) */
+#define ORUPDF_EMBED_WHOLE           1  /**< whole font files */
+#define ORUPDF_EMBED_SYMBOLIC        2  /**< whole font files of symbolic fonts only */
+#define ORUPDF_EMBED_STANDARD        3  /**< every font replaced by a standard Type 1 font: Courier, Times,
+                                             Symbol, ZapfDingbats (for Wingdings), else Helvetica */
+#define ORUPDF_EMBED_CODEPAGE        4  /**< subsets: the whole code page of a text font, the characters
+                                             drawn of a symbolic font */
+#define ORUPDF_EMBED_SUBSET          5  /**< subsets of the characters drawn; a font that draws only
+                                             blanks is not embedded */
+
+/* Bits of ORUPDF_IPROP_SECURITY (the low byte kept), read at begin document. Passwords are
+ * string properties 10 and 11. */
+#define ORUPDF_SECURITY_ENCRYPT      0x01  /**< encrypt the document; without it the other bits do nothing */
+#define ORUPDF_SECURITY_PRINT        0x02  /**< allow printing (with 128-bit keys in high quality) */
+#define ORUPDF_SECURITY_CHANGE       0x04  /**< allow changes */
+#define ORUPDF_SECURITY_COPY         0x08  /**< allow copying text and graphics */
+#define ORUPDF_SECURITY_ANNOTATE     0x10  /**< allow annotations and form filling */
+#define ORUPDF_SECURITY_LOWQUALITY   0x20  /**< with 128-bit keys and 0x02: printing in low quality only */
+
+/* ORUPDF_IPROP_JPEG: 0 off; 1 to 5 on with quality 10, 25, 50, 75, 100; a negative value -q
+ * on with quality q; above 5 on, the quality kept (25 after ORUPDF_Initialize). Applies to
+ * bitmaps larger than 8 x 8 pixels, not to thumbnails; a metafile's bitmaps use at most
+ * quality 90. */
+
+/* Values of ORUPDF_IPROP_OPENACTION (the low byte kept), written at end document: the
+ * document opens at its first page with that zoom; other values set no open action. */
+#define ORUPDF_OPENZOOM_NONE         0
+#define ORUPDF_OPENZOOM_FIT          1  /**< /Fit: the whole page */
+#define ORUPDF_OPENZOOM_FITV         2  /**< /FitV: the page's height */
+#define ORUPDF_OPENZOOM_FITH         3  /**< /FitH: the page's width */
+
+/* Bits of ORUPDF_IPROP_DRAWOPTIONS. The word is also written, in decimal, into the file's
+ * third line; bits without a name are kept and do nothing. */
+#define ORUPDF_DRAW_NOPATCOPY        0x0001  /**< pattern fills with the PATCOPY raster operation are not drawn */
+#define ORUPDF_DRAW_NOFILLS          0x0002  /**< fills become strokes: filled shapes are drawn as outlines */
+#define ORUPDF_DRAW_SKIPWHITE        0x0004  /**< white fills, white rectangles and white text backgrounds are
+                                                  skipped; with ORUPDF_DRAW_PDF13 transparent 1-bit images get
+                                                  a colour-key mask */
+#define ORUPDF_DRAW_GLYPHPLACEMENT   0x0008  /**< text is always set glyph by glyph */
+#define ORUPDF_DRAW_NOTEXTCLIP       0x0010  /**< clipping rectangles of text records are ignored */
+#define ORUPDF_DRAW_METAFILECLIP     0x0020  /**< a metafile's clip records (intersect-clip rectangle, select-clip
+                                                  region) are applied */
+#define ORUPDF_DRAW_RESETMATRIX      0x0040  /**< a change of transformation returns to the page's base system
+                                                  ("Q"/"q") instead of undoing the previous matrix */
+#define ORUPDF_DRAW_NOTEXTFIT        0x0080  /**< text is never fitted to its given width by character or word
+                                                  spacing */
+#define ORUPDF_DRAW_NOBITMAPCROP     0x0100  /**< bitmaps are not cut to their source rectangle */
+#define ORUPDF_DRAW_PDF13            0x0200  /**< PDF 1.3 features: colour-key masks for images (the library's
+                                                  files are "%PDF-1.4" in any case) */
+#define ORUPDF_DRAW_COARSECOORDS     0x0400  /**< a metafile's coordinates use divisor 4 (without either bit:
+                                                  1 for a window up to 30000 units a side, else 4) */
+#define ORUPDF_DRAW_FINECOORDS       0x0800  /**< divisor 1 whatever the window, unless 0x0400 is set too */
+#define ORUPDF_DRAW_NOFRAMEFIT       0x4000  /**< a metafile's frame is not fitted into the target rectangle */
+
 /** Sets string property Id (1-7, 9-16, 20) to a zero-terminated text (NULL counts as "").
- *  1 author, 2 creation date, 3 modification date, 4 producer, 5 title, 6 subject,
+ *  1 author, 2 creation date and 3 modification date
+ *  (PDF date texts, "D:20261225093000", written unchanged), 4 producer, 5 title, 6 subject,
  *  7 keywords, 9 never-embed fonts, 10 owner password, 11 user password, 12 merge file,
  *  13 embed-only fonts, 14/15 reserved, 16 further information entries ("key=value" lines),
  *  20 password of the merge file (its user or owner password; the output's passwords are
@@ -426,6 +490,13 @@ ORUPDF_API TOruBool ORUPDF_CALL ORUPDF_SetSProp(TOruEngineHandle* Handle, int32_
  *  7 security flags, 8 merge mode, 9 read-only, 10 host unit, 11 thumbnail depth,
  *  12 JPEG, 14 open action, 15 key length, 21 report embedding, 22 text scaling %,
  *  24 bookmark charset, 25 thumbnails, 26 drawing options, 27 automatic links.
+ *  Ids 1-4, 7, 13-15 and 27 keep the low byte of Value (258 for id 2 is RunLength), 26 the
+ *  low 16 bits; 5, 6, 11, 21 and 25 only test it against 0; the others keep all of it.
+ *  All are 0 after ORUPDF_Initialize except the JPEG quality (25). Begin document sets 24
+ *  back to 0 and every drawing reset (begin document, ORUPDF_InitializePage, action 4551, a
+ *  metafile played outside page content) sets 22 back to 0, so those two are set afterwards. Bit 0x01 of 27: text starting
+ *  "http://" also becomes a link to that address, text starting "bookm://" a link to the
+ *  destination named by the rest and is not drawn.
  *  Returns 0 for a NULL handle or an unknown id. */
 ORUPDF_API TOruBool ORUPDF_CALL ORUPDF_SetIProp(TOruEngineHandle* Handle, int32_t Id, int32_t Value);
 

@@ -3,6 +3,20 @@
 #include "common/OruCommaText.h"
 #include "images/OruJpeg.h"
 #include "images/OruThumbnail.h"
+#include "pdf/OruStandardSecurity.h"
+
+static_assert(ORUPDF_SECURITY_ENCRYPT == sfEncrypt && ORUPDF_SECURITY_PRINT == sfAllowPrint &&
+                  ORUPDF_SECURITY_CHANGE == sfAllowChange && ORUPDF_SECURITY_COPY == sfAllowCopy &&
+                  ORUPDF_SECURITY_ANNOTATE == sfAllowAnnotations && ORUPDF_SECURITY_LOWQUALITY == sfLowQualityPrint,
+              "the header's security bits are the engine's");
+static_assert(ORUPDF_DRAW_NOPATCOPY == doNoPatCopy && ORUPDF_DRAW_NOFILLS == doNoFills &&
+                  ORUPDF_DRAW_SKIPWHITE == doSkipWhite && ORUPDF_DRAW_GLYPHPLACEMENT == doGlyphPlacement &&
+                  ORUPDF_DRAW_NOTEXTCLIP == doNoTextClip && ORUPDF_DRAW_METAFILECLIP == doMetafileClip &&
+                  ORUPDF_DRAW_RESETMATRIX == doResetMatrix && ORUPDF_DRAW_NOTEXTFIT == doNoTextFit &&
+                  ORUPDF_DRAW_NOBITMAPCROP == doNoBitmapCrop && ORUPDF_DRAW_PDF13 == doPdf13 &&
+                  ORUPDF_DRAW_COARSECOORDS == doCoarseCoords && ORUPDF_DRAW_FINECOORDS == doFineCoords &&
+                  ORUPDF_DRAW_NOFRAMEFIT == doNoFrameFit,
+              "the header's drawing options are the engine's");
 
 bool OruSetStringProperty(TOruEngineHandle& handle, int32_t id, const std::string& value)
 {
