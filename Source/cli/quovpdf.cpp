@@ -597,8 +597,10 @@ bool AddMergedPages(TOruEngineHandle* h, const TOptions& o, const std::vector<TP
 
 void ORUPDF_CALL OnMessage(void*, int32_t kind, int32_t value, void* data)
 {
+    // One write per line: worker threads of --each share standard error, and a line put
+    // together piece by piece would hold its lock for several writes and could interleave.
     if (kind == 1)
-        std::cerr << "quovpdf: message " << value << ": " << static_cast<const char*>(data) << "\n";
+        std::cerr << "quovpdf: message " + std::to_string(value) + ": " + static_cast<const char*>(data) + "\n";
 }
 
 // The PNG file of a page: the pattern's %d replaced by the page number; a pattern without
@@ -873,7 +875,7 @@ int Convert(const TOptions& o, const std::string& output)
         const uint32_t metafile = ORUPDF_GetEnhMetaFile(input.c_str());
         if (metafile == 0)
         {
-            std::cerr << "quovpdf: " << input << " is not a readable enhanced metafile\n";
+            std::cerr << "quovpdf: " + input + " is not a readable enhanced metafile\n";
             ORUPDF_Finalize(h);
             return 1;
         }
@@ -885,7 +887,7 @@ int Convert(const TOptions& o, const std::string& output)
         if (!damaged && ORUPDF_Action(h, ORUPDF_METAFILEERROR, 0, nullptr) == 1)
         {
             damaged = true;             // the flag stays set for the rest of the document
-            std::cerr << "quovpdf: " << input << ": a damaged record ended its playback early\n";
+            std::cerr << "quovpdf: " + input + ": a damaged record ended its playback early\n";
         }
     }
     if (o.MergeUse == kMergePagesOf && o.PagesOfPosition >= o.Inputs.size() && !AddMergedPages(h, o, mergePages))

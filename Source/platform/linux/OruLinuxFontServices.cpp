@@ -200,19 +200,31 @@ TOruFontMatch MatchFace(const std::string& face, bool bold, bool italic)
     return match;
 }
 
-// The match of a face and style to a file, shared by every handle of the process.
+// A value of a cache shared by every handle of the process. The lock guards the map only:
+// making a value runs outside it, so handles on other threads are not held up by a slow
+// fontconfig sort. Two threads may make the same value at once; both make the same one and
+// the first stored is kept.
+template <typename Key, typename Value, typename Make>
+Value CachedValue(std::mutex& lock, std::map<Key, Value>& cache, const Key& key, Make make)
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        const auto it = cache.find(key);
+        if (it != cache.end())
+            return it->second;
+    }
+    Value made = make();
+    const std::lock_guard<std::mutex> guard(lock);
+    return cache.emplace(key, std::move(made)).first->second;
+}
+
+// The match of a face and style to a file.
 TOruFontMatch CachedMatch(const std::string& face, bool bold, bool italic)
 {
     static std::mutex lock;
     static std::map<std::string, TOruFontMatch> cache;
     const std::string key = FaceKey(face) + (bold ? "|B" : "|") + (italic ? "I" : "");
-    const std::lock_guard<std::mutex> guard(lock);
-    const auto it = cache.find(key);
-    if (it != cache.end())
-        return it->second;
-    TOruFontMatch match = MatchFace(face, bold, italic);
-    cache.emplace(key, match);
-    return match;
+    return CachedValue(lock, cache, key, [&]() { return MatchFace(face, bold, italic); });
 }
 
 std::string LoadTable(FT_Face face, FT_ULong tag)
@@ -390,11 +402,7 @@ public:
         static std::mutex lock;
         static std::map<std::pair<char32_t, int>, std::string> cache;
         const std::pair<char32_t, int> key(c, (bold ? 1 : 0) + (italic ? 2 : 0));
-        const std::lock_guard<std::mutex> guard(lock);
-        const auto it = cache.find(key);
-        if (it != cache.end())
-            return it->second;
-        return cache.emplace(key, MatchCharacter(c, bold, italic)).first->second;
+        return CachedValue(lock, cache, key, [&]() { return MatchCharacter(c, bold, italic); });
     }
 
     std::unique_ptr<TOruRealisedFont> Realise(const std::string& face, bool bold, bool italic) override
