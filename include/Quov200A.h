@@ -511,8 +511,22 @@ ORUPDF_API int32_t ORUPDF_CALL ORUPDF_XPOS(TOruEngineHandle* Handle, int32_t X);
 /** Host y to points: round(Y * 72 / YRes), halves to even. NULL handle: Y. */
 ORUPDF_API int32_t ORUPDF_CALL ORUPDF_YPOS(TOruEngineHandle* Handle, int32_t Y);
 
-/** Draws one element of a host text engine. Rect: Left, Top, Right, Bottom in host
- *  units. Always returns 0; errors leave the element out. */
+/** Draws one element of a host text engine on the open page, as Command->Command says:
+ *  0 a text run (Text, zero-terminated; ExtraKind 345612 with ExtraData: one 32-bit
+ *  advance per character), 2 an image (BitmapHandle, or with ExtraFlags 0x01 the data
+ *  ExtraData/ExtraSize of kind ExtraKind; made once, its number written to ImageNumber
+ *  and placed again by later calls with the record), 3/4/5/6 the top/left/bottom/right
+ *  border line of Rect (LineWidth), 7 a background in BackColor, 10 an underline one
+ *  pixel row per 72 dpi below Baseline in the text colour; other values draw nothing.
+ *  Rect: Left, Top, Right, Bottom in host units: with integer property 10 at 200 or
+ *  above pixels at the resolution of ORUPDF_InitializePage, else twips; y points down,
+ *  x counts from the page record's XOrigin. FontSize is in points (a character height);
+ *  BackColor 0x1FFFFFFF, 0xFF000005 or 0x80000005 is none, and white behind text is none.
+ *  Always returns 0. A failed element is left out; ORUPDF_GetLastError then gives its
+ *  message (for example "Output is not open!" without a page), which also goes to the
+ *  callback as message 11, and 0 after an element that was drawn. A bitmap that is not
+ *  usable gives message 2 and no image; an ImageNumber the document never gave out
+ *  places nothing. */
 ORUPDF_API int32_t ORUPDF_CALL _ORUPDF_ORUTEXEC(TOruEngineHandle* Handle, TOruDrawCommand* Command,
                                                 const int32_t* Rect, const char* Text, int32_t Reserved1,
                                                 int32_t Reserved2);
