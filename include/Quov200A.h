@@ -579,8 +579,18 @@ ORUPDF_API int32_t ORUPDF_CALL ORUPDF_DeleteBitmap(uint32_t Handle);
  *  0 when Data is NULL or the bytes do not start with an enhanced-metafile header. */
 ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_SetEnhMetaFileBits(uint32_t Size, const uint8_t* Data);
 
-/** A new metafile handle holding the enhanced metafile read from the file FileName;
- *  0 when the file cannot be read or is not an enhanced metafile. */
+/** A new metafile handle holding the Windows metafile (WMF, with or without a placeable
+ *  header) of Size bytes converted to an enhanced metafile; 0 when Data is NULL or the bytes
+ *  do not start with a Windows-metafile header. The picture keeps its own size (the placeable
+ *  box at its units per inch, else the window extent at 96 dpi); played into a rectangle by
+ *  action 4544 it keeps its aspect, scaled to fit from the rectangle's top left corner. A
+ *  metafile that carries a complete enhanced metafile in its comments gives that one. A record
+ *  that runs past the data ends the picture there, and action 4555 then reports the error. */
+ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_SetWinMetaFileBits(uint32_t Size, const uint8_t* Data);
+
+/** A new metafile handle holding the enhanced or Windows metafile read from the file FileName
+ *  (a Windows metafile is converted as by ORUPDF_SetWinMetaFileBits); 0 when the file cannot
+ *  be read or is neither. */
 ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_GetEnhMetaFile(const char* FileName);
 
 /** Releases a metafile handle. Returns 0 for a value that is not a live metafile handle. */

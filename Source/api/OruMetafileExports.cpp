@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Quov200A.h"
 #include "platform/OruHandles.h"
@@ -48,6 +49,20 @@ extern "C" ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_SetEnhMetaFileBits(uint32_t Si
     }
 }
 
+extern "C" ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_SetWinMetaFileBits(uint32_t Size, const uint8_t* Data)
+{
+    if (!Data || Size == 0)
+        return 0;
+    try
+    {
+        return TOruMetafileHandle::AddWindows(std::string_view(reinterpret_cast<const char*>(Data), Size));
+    }
+    catch (const std::exception&)       // out of memory: no handle
+    {
+        return 0;
+    }
+}
+
 extern "C" ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_GetEnhMetaFile(const char* FileName)
 {
     if (!FileName || !*FileName)
@@ -57,7 +72,7 @@ extern "C" ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_GetEnhMetaFile(const char* Fil
         std::string bytes;
         if (!ReadWholeFile(FileName, bytes))
             return 0;
-        return TOruMetafileHandle::AddEnhanced(std::move(bytes));
+        return TOruMetafileHandle::AddEither(std::move(bytes));
     }
     catch (const std::exception&)       // out of memory: no handle
     {

@@ -149,14 +149,35 @@ void TOruGenericDevice::CloseFigure() {}
 
 void TOruGenericDevice::PaintRegion(const TOruByteReader&) {}
 
+// A picture converted from a Windows metafile keeps its shape in the rectangle a host gives
+// it: the largest size of the picture's aspect that fits, from the rectangle's top left corner.
+void TOruGenericDevice::FitKeepingAspect(const std::string& emf, int32_t& width, int32_t& height) const
+{
+    TOruByteReader r(emf);
+    if (width <= 0 || height <= 0 || !r.Has(40))
+        return;
+    r.Seek(24);
+    const long double left = r.I32LE(), top = r.I32LE(), right = r.I32LE(), bottom = r.I32LE();
+    const long double frameWidth = std::fabs(right - left), frameHeight = std::fabs(bottom - top);
+    if (frameWidth == 0 || frameHeight == 0)
+        return;
+    const long double xRes = FXRes > 0 ? FXRes : 72, yRes = FYRes > 0 ? FYRes : 72;
+    const long double targetWidth = width / xRes, targetHeight = height / yRes;     // inches
+    if (targetWidth * frameHeight > targetHeight * frameWidth)
+        width = std::max(1, RoundEven(static_cast<double>(targetHeight * frameWidth / frameHeight * xRes)));
+    else
+        height = std::max(1, RoundEven(static_cast<double>(targetWidth * frameHeight / frameWidth * yRes)));
+}
+
 void TOruGenericDevice::PlayEnhMetafile(uint32_t handle, int32_t left, int32_t top, int32_t width, int32_t height,
                                         int32_t xRes, int32_t yRes)
 {
     const auto* metafile = dynamic_cast<const TOruMetafileHandle*>(TOruHandles::Instance().Find(handle, hkMetafile));
-    // Windows metafiles are converted to enhanced ones before they can play; until then they play nothing.
-    if (!metafile || !metafile->IsEnhanced() || metafile->Bytes().empty())
+    if (!metafile || metafile->Bytes().empty())
         return;
     const std::string& bytes = metafile->Bytes();
+    if (metafile->FromWindowsMetafile())
+        FitKeepingAspect(bytes, width, height);
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     if (FOutputOpen)
     {

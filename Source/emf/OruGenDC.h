@@ -128,6 +128,8 @@ public:
     // Plays the metafile behind a handle issued by the platform layer (action 4544).
     void PlayEnhMetafile(uint32_t handle, int32_t left, int32_t top, int32_t width, int32_t height,
                          int32_t xRes, int32_t yRes);
+    // The target size (in FXRes, FYRes units) shrunk on one axis to the picture's aspect.
+    void FitKeepingAspect(const std::string& emf, int32_t& width, int32_t& height) const;
 
     // Sends a numbered message to the host callback (kind 1).
     void HostMessage(int32_t number, const std::string& detail);

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "common/OruByteReader.h"
+#include "platform/OruPlatform.h"
+#include "platform/OruWmfConverter.h"
 
 bool TOruMetafileHandle::LooksEnhanced(const std::string& bytes)
 {
@@ -22,5 +24,21 @@ uint32_t TOruMetafileHandle::AddEnhanced(std::string bytes)
 {
     if (!LooksEnhanced(bytes))
         return 0;
-    return TOruHandles::Instance().Add(hkMetafile, std::make_unique<TOruMetafileHandle>(std::move(bytes), true));
+    return TOruHandles::Instance().Add(hkMetafile, std::make_unique<TOruMetafileHandle>(std::move(bytes), false));
+}
+
+uint32_t TOruMetafileHandle::AddWindows(std::string_view bytes)
+{
+    TOruWmfConversion converted = OruConvertWmf(bytes, OruLinuxPlatform().CodePages);
+    if (converted.Emf.empty())
+        return 0;
+    return TOruHandles::Instance().Add(hkMetafile,
+                                       std::make_unique<TOruMetafileHandle>(std::move(converted.Emf), true));
+}
+
+uint32_t TOruMetafileHandle::AddEither(std::string bytes)
+{
+    if (LooksEnhanced(bytes))
+        return AddEnhanced(std::move(bytes));
+    return AddWindows(bytes);
 }
