@@ -1151,7 +1151,8 @@ void TOruWmfConverter::WriteStretchDib(int32_t x, int32_t y, int32_t cx, int32_t
 }
 
 // Blits with a source bitmap become EMR_STRETCHDIBITS, those without one a pattern blit.
-// A record without a bitmap holds one reserved word more than its function's size byte says.
+// A record without a bitmap holds one reserved word and is as long as its function's high byte
+// says; STRETCHDIB always carries one.
 void TOruWmfConverter::ConvertBlit(uint16_t function, TOruByteReader& r)
 {
     const uint32_t rop = r.U32LE();
@@ -1163,7 +1164,7 @@ void TOruWmfConverter::ConvertBlit(uint16_t function, TOruByteReader& r)
         WritePatBlt(x, y, w, h, rop);
         return;
     }
-    const bool withBitmap = r.Size() != (static_cast<size_t>(function >> 8) + 3) * 2;
+    const bool withBitmap = function == META_STRETCHDIB || r.Size() != (static_cast<size_t>(function >> 8) + 3) * 2;
     const uint16_t usage = function == META_STRETCHDIB ? r.U16LE() : 0;
     const bool stretch = function != META_BITBLT && function != META_DIBBITBLT;
     int16_t srcHeight = 0, srcWidth = 0;

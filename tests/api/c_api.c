@@ -33,8 +33,16 @@ static void ORUPDF_CALL OnDebug(void* userData, const char* text)
         }                                                               \
     } while (0)
 
+/* A Windows metafile: a 192 x 96 window and one rectangle. */
+static const uint8_t kWmf[] = {
+    0x01, 0x00, 0x09, 0x00, 0x00, 0x03, 0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x05, 0x00, 0x00, 0x00, 0x0C, 0x02, 0x60, 0x00, 0xC0, 0x00,
+    0x07, 0x00, 0x00, 0x00, 0x1B, 0x04, 0x50, 0x00, 0xA0, 0x00, 0x10, 0x00, 0x10, 0x00,
+    0x03, 0x00, 0x00, 0x00, 0x00, 0x00};
+
 int main(int argc, char** argv)
 {
+    uint32_t wmf;
     TOruEngineHandle* h;
     TOruPageRecord page;
     TOruDrawCommand command;
@@ -74,6 +82,11 @@ int main(int argc, char** argv)
     CHECK(ORUPDF_Action(h, ORUPDF_ENDPAGE, 0, NULL) == 0);
     CHECK(ORUPDF_Action(h, ORUPDF_ENDPAGE, 0, NULL) == 0);     /* message 7 */
     CHECK(messages == 1);
+    wmf = ORUPDF_SetWinMetaFileBits(sizeof kWmf, kWmf);
+    CHECK(wmf != 0);
+    CHECK(ORUPDF_SetWinMetaFileBits(4, kWmf) == 0);
+    CHECK(ORUPDF_Action(h, 4544, (int32_t)wmf, NULL) == 0);     /* a page of its own */
+    CHECK(ORUPDF_DeleteEnhMetaFile(wmf) == 1);
     CHECK(ORUPDF_Action(h, ORUPDF_ENDDOC, 0, NULL) == 0);
     CHECK(ORUPDF_Action(h, ORUPDF_ENDDOC, 0, NULL) == ORUPDF_ACTION_ERROR);
     CHECK(ORUPDF_GetLastError(h, error, sizeof error) > 0);
