@@ -294,6 +294,49 @@ def comments():
     }
 
 
+# ---- Windows metafiles ---------------------------------------------------------------
+
+def wmf_record(function, body):
+    if len(body) % 2:
+        body += b"\0"
+    return u32(3 + len(body) // 2) + u16(function) + body
+
+
+def wmf(records, placeable=None):
+    body = b"".join(records) + wmf_record(0, b"")
+    header = u16(1) + u16(9) + u16(0x300) + u32((18 + len(body)) // 2) + u16(8) + u32(64) + u16(0)
+    if placeable is None:
+        return header + body
+    head = u32(0x9AC6CDD7) + u16(0) + struct.pack("<hhhhH", *placeable) + u32(0)
+    checksum = 0
+    for i in range(0, len(head), 2):
+        checksum ^= struct.unpack_from("<H", head, i)[0]
+    return head + u16(checksum) + header + body
+
+
+def windows_metafiles():
+    """Small metafiles touching each kind of record the converter reads."""
+    box = struct.pack("<hhhh", 90, 80, 10, 10)
+    font = struct.pack("<hhhhh", -20, 0, 0, 0, 400) + bytes((0, 0, 0, 128, 0, 0, 0, 0)) + b"MS Mincho".ljust(32, b"\0")
+    region = u16(0) + u16(6) + u32(0) + u16(34) + u16(1) + u16(1) + struct.pack("<hhhh", 0, 0, 50, 50) + \
+        struct.pack("<hhhhhh", 2, 0, 50, 0, 50, 2)
+    dib = dib_header(2, 2, 24) + rows(2, 2, 24)
+    return {
+        "shapes.wmf": wmf([wmf_record(0x0103, u16(8)), wmf_record(0x020C, u16(100) + u16(100)),
+                           wmf_record(0x02FC, u16(0) + u32(0xFF) + u16(0)), wmf_record(0x012D, u16(0)),
+                           wmf_record(0x041B, box), wmf_record(0x0418, box),
+                           wmf_record(0x0324, u16(3) + struct.pack("<hhhhhh", 0, 0, 50, 0, 25, 50))],
+                          (0, 0, 100, 100, 96)),
+        "text.wmf": wmf([wmf_record(0x02FB, font), wmf_record(0x012D, u16(0)),
+                         wmf_record(0x0A32, struct.pack("<hhHH", 20, 10, 2, 0) + b"\x93\xfa" + u16(20) + u16(20)),
+                         wmf_record(0x0521, u16(3) + b"abc" + struct.pack("<hh", 40, 10))]),
+        "regions.wmf": wmf([wmf_record(0x06FF, region), wmf_record(0x012C, u16(0)),
+                            wmf_record(0x0416, box), wmf_record(0x0626, u16(15) + u16(5) + b"hello")]),
+        "bitmap.wmf": wmf([wmf_record(0x0F43, u32(0xCC0020) + u16(0) + struct.pack("<hhhhhhhh", 2, 2, 0, 0, 50, 50, 0, 0)
+                                      + dib)], (0, 0, 100, 100, 72)),
+    }
+
+
 def main():
     target, out_dir = sys.argv[1], sys.argv[2]
     corpus = sys.argv[3] if len(sys.argv) > 3 else ""
@@ -308,6 +351,16 @@ def main():
                 if os.path.getsize(path) <= 256_000:
                     with open(path, "rb") as f:
                         seeds["corpus-%03d.emf" % i] = bytes((i % 4,)) + f.read()
+    elif target == "wmf_converter":
+        seeds = {}
+        for i, (name, data) in enumerate(windows_metafiles().items()):
+            seeds[name] = bytes((i % 4,)) + data
+        if corpus and os.path.isdir(corpus):
+            paths = sorted(os.path.join(r, f) for r, _, fs in os.walk(corpus) for f in fs if f.lower().endswith(".wmf"))
+            for i, path in enumerate(paths):
+                if os.path.getsize(path) <= 256_000:
+                    with open(path, "rb") as f:
+                        seeds["corpus-%03d.wmf" % i] = bytes((i % 4,)) + f.read()
     elif target == "bmp_file":
         seeds = {name + ".bmp": bmp_file(dib) for name, dib in dibs().items()}
     elif target == "image_data":
