@@ -124,15 +124,14 @@ TPlaceable ReadPlaceable(TOruByteReader r)
 }
 
 // The standard header: type 1 (memory) or 2 (disk), nine words, version 1.0 or 3.0.
-bool StandardHeader(TOruByteReader r, uint16_t& objects)
+bool StandardHeader(TOruByteReader r)
 {
     if (!r.Has(kHeaderSize))
         return false;
     const uint16_t type = r.U16LE();
     const uint16_t words = r.U16LE();
     const uint16_t version = r.U16LE();
-    r.Skip(4);                          // file size in words: often wrong, the records decide
-    objects = r.U16LE();
+    // The file size and the object count that follow are often wrong: the records decide.
     return (type == 1 || type == 2) && words == 9 && (version == 0x0100 || version == 0x0300);
 }
 
@@ -142,10 +141,10 @@ size_t RecordsStart(std::string_view wmf)
 }
 
 // The standard header after the placeable one, if any.
-bool ReadStandardHeader(std::string_view wmf, uint16_t& objects)
+bool HasStandardHeader(std::string_view wmf)
 {
     const size_t start = RecordsStart(wmf);
-    return wmf.size() >= start && StandardHeader(TOruByteReader(wmf).From(start - kHeaderSize), objects);
+    return wmf.size() >= start && StandardHeader(TOruByteReader(wmf).From(start - kHeaderSize));
 }
 
 // Walks the records after the header: f(function, parameters) for each, up to the end record.
@@ -211,6 +210,19 @@ std::string EmbeddedEmf(std::string_view wmf)
         !TOruMetafileHandle::LooksEnhanced(emf))
         return std::string();
     return emf;
+}
+
+bool IsCreation(uint16_t function)
+{
+    switch (function)
+    {
+    case META_CREATEPENINDIRECT: case META_CREATEBRUSHINDIRECT: case META_CREATEFONTINDIRECT:
+    case META_CREATEPALETTE: case META_CREATEREGION: case META_DIBCREATEPATTERNBRUSH: case META_CREATEPATTERNBRUSH:
+    case META_CREATEBRUSH: case META_CREATEBITMAPINDIRECT: case META_CREATEBITMAP:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool IsLeadByte(uint32_t codePage, uint8_t b)
@@ -288,8 +300,7 @@ TOruWmfConversion TOruWmfConverter::Run()
     const TPlaceable placeable = ReadPlaceable(TOruByteReader(FWmf));
     result.Placeable = placeable.Present;
     result.PlaceableChecksumOk = placeable.ChecksumOk;
-    uint16_t objects = 0;
-    if (!ReadStandardHeader(FWmf, objects))
+    if (!HasStandardHeader(FWmf))
         return result;
     std::string embedded = EmbeddedEmf(FWmf);
     if (!embedded.empty())
@@ -298,7 +309,6 @@ TOruWmfConversion TOruWmfConverter::Run()
         result.Embedded = true;
         return result;
     }
-    FSlots.reserve(objects);
     FBudget = FWmf.size() * 16 + (size_t(1) << 20);
     Prologue(placeable);
     const bool complete = WalkRecords(FWmf, [this](uint16_t function, TOruByteReader r) { return Convert(function, r); });
@@ -409,9 +419,12 @@ bool TOruWmfConverter::Convert(uint16_t function, TOruByteReader r)
     }
     catch (const TOruError&)
     {
-        // Parameters the record does not hold: the record is skipped.
+        // Parameters the record does not hold: the record is skipped, but an object it was to
+        // make still takes its slot, so that later indices name the objects they mean.
         FOut.Rollback(mark);
         FState = state;
+        if (IsCreation(function))
+            AllocateSlot(skUnconverted);
     }
     if (FOut.Size() > FBudget)
     {
@@ -1238,8 +1251,7 @@ void TOruWmfConverter::ConvertEscape(TOruByteReader& r)
 
 bool OruLooksLikeWmf(std::string_view bytes)
 {
-    uint16_t objects = 0;
-    return ReadStandardHeader(bytes, objects);
+    return HasStandardHeader(bytes);
 }
 
 TOruWmfConversion OruConvertWmf(std::string_view wmf, TOruCodePages& codePages)

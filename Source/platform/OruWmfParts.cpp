@@ -22,7 +22,7 @@ bool ReadWmfRegion(TOruByteReader& r, TOruWmfRegion& region)
         const uint16_t count = r.U16LE();   // left and right values, two per rectangle
         const int16_t top = r.I16LE();
         const int16_t bottom = r.I16LE();
-        if (!r.HasArray(count / 2u, 4) || !r.Has(static_cast<size_t>(count / 2u) * 4 + 2))
+        if (!r.Has(static_cast<size_t>(count) * 2 + 2))
             return false;
         for (uint16_t k = 0; k < count / 2u; ++k)
         {
@@ -33,7 +33,7 @@ bool ReadWmfRegion(TOruByteReader& r, TOruWmfRegion& region)
             rc.Bottom = bottom;
             region.Rects.push_back(rc);
         }
-        r.Skip(2);                      // the count again
+        r.Skip((count % 2u) * 2 + 2);   // an unpaired value, the count again
     }
     return true;
 }

@@ -192,8 +192,8 @@ TEST(WmfConverter, MappingRecordsPlaceTheDrawing)
     }
 }
 
-// Every new object takes the lowest free slot, also one that is not drawn (palette, region),
-// so that later selections find the object they mean.
+// Every new object takes the lowest free slot, also one that is not drawn (palette, region,
+// a record too short to read), so that later selections find the object they mean.
 TEST(WmfConverter, ObjectsTakeTheLowestFreeSlot)
 {
     TOruWmfBuilder wmf;
@@ -201,11 +201,12 @@ TEST(WmfConverter, ObjectsTakeTheLowestFreeSlot)
         .CreateBrush(0, 0x0000FF)                       // 0: red
         .CreateBrush(0, 0x00FF00)                       // 1: green
         .CreateRegion({{0, 0, 10, 10}})                 // 2
+        .CreatePalette({0x00112233})                    // 3
         .SelectObject(1)
         .DeleteObject(0)
-        .CreatePalette({0x00112233})                    // 0
-        .CreateBrush(0, 0xFF0000)                       // 3: blue
-        .SelectObject(3)
+        .Raw(0x02FB, std::string("\x10\x00", 2))        // 0: a font record cut short
+        .CreateBrush(0, 0xFF0000)                       // 4: blue
+        .SelectObject(4)
         .Rectangle(0, 0, 500, 1000)
         .DeleteObject(1)
         .CreateBrush(0, kBlack)                         // 1: black
@@ -403,7 +404,8 @@ TEST(WmfConverter, EscapesBecomeCommentsAndPenStyles)
     std::vector<std::string> comments;
     std::vector<uint32_t> penStyles, selected;
     uint32_t miterLimit = 0;
-    for (TEmfRecord& rec : EmfRecords(Convert(wmf.Eof().Bytes()).Emf))
+    const std::string emf = Convert(wmf.Eof().Bytes()).Emf;
+    for (TEmfRecord& rec : EmfRecords(emf))
     {
         TOruByteReader& r = rec.Body;
         if (rec.Type == 70)
