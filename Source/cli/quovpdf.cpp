@@ -401,13 +401,13 @@ const TOption kOptions[] = {
 std::string Usage()
 {
     std::string text =
-        "Usage: quovpdf [options] [INPUT.emf ...] -o OUTPUT.pdf\n"
-        "       quovpdf [options] --each [--output-dir DIR] [-j N] INPUT.emf ...\n"
+        "Usage: quovpdf [options] [INPUT.emf|INPUT.wmf ...] -o OUTPUT.pdf\n"
+        "       quovpdf [options] --each [--output-dir DIR] [-j N] INPUT.emf|INPUT.wmf ...\n"
         "       quovpdf --render FILE.pdf -o page-%d.png [--resolution DPI] [--page N]\n"
         "       quovpdf --text FILE.pdf [--page N]\n"
-        "Converts enhanced metafiles into a PDF document, one page per metafile, each page\n"
-        "sized by its metafile; without inputs it writes empty pages. --render draws the\n"
-        "pages of a PDF file into PNG files and --text writes their text.\n"
+        "Converts enhanced and Windows metafiles into a PDF document, one page per metafile,\n"
+        "each page sized by its metafile; without inputs it writes empty pages. --render\n"
+        "draws the pages of a PDF file into PNG files and --text writes their text.\n"
         "\n"
         "Options:\n";
     const auto addOption = [&text](const char* shortName, const char* longName, const char* value, const char* help) {
@@ -875,7 +875,7 @@ int Convert(const TOptions& o, const std::string& output)
         const uint32_t metafile = ORUPDF_GetEnhMetaFile(input.c_str());
         if (metafile == 0)
         {
-            std::cerr << "quovpdf: " + input + " is not a readable enhanced metafile\n";
+            std::cerr << "quovpdf: " + input + " is not a readable enhanced or Windows metafile\n";
             ORUPDF_Finalize(h);
             return 1;
         }
