@@ -33,51 +33,48 @@ bool ReadWholeFile(const char* fileName, std::string& bytes)
     }
     return std::ferror(file.get()) == 0;
 }
+
+// A handle from make, or 0 when there is no memory for it: no exception leaves the library.
+template <typename F>
+uint32_t NewHandle(F&& make)
+{
+    try
+    {
+        return make();
+    }
+    catch (const std::exception&)
+    {
+        return 0;
+    }
+}
 }
 
 extern "C" ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_SetEnhMetaFileBits(uint32_t Size, const uint8_t* Data)
 {
     if (!Data || Size == 0 || Size > kOruMaxMetafileBytes)
         return 0;
-    try
-    {
-        return TOruMetafileHandle::AddEnhanced(std::string(reinterpret_cast<const char*>(Data), Size));
-    }
-    catch (const std::exception&)       // out of memory: no handle
-    {
-        return 0;
-    }
+    const char* bytes = reinterpret_cast<const char*>(Data);
+    return NewHandle([&] { return TOruMetafileHandle::AddEnhanced(std::string(bytes, Size)); });
 }
 
 extern "C" ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_SetWinMetaFileBits(uint32_t Size, const uint8_t* Data)
 {
     if (!Data || Size == 0)
         return 0;
-    try
-    {
-        return TOruMetafileHandle::AddWindows(std::string_view(reinterpret_cast<const char*>(Data), Size));
-    }
-    catch (const std::exception&)       // out of memory: no handle
-    {
-        return 0;
-    }
+    const char* bytes = reinterpret_cast<const char*>(Data);
+    return NewHandle([&] { return TOruMetafileHandle::AddWindows(std::string_view(bytes, Size)); });
 }
 
 extern "C" ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_GetEnhMetaFile(const char* FileName)
 {
     if (!FileName || !*FileName)
         return 0;
-    try
-    {
+    return NewHandle([&]() -> uint32_t {
         std::string bytes;
         if (!ReadWholeFile(FileName, bytes))
             return 0;
         return TOruMetafileHandle::AddEither(std::move(bytes));
-    }
-    catch (const std::exception&)       // out of memory: no handle
-    {
-        return 0;
-    }
+    });
 }
 
 extern "C" ORUPDF_API TOruBool ORUPDF_CALL ORUPDF_DeleteEnhMetaFile(uint32_t Handle)

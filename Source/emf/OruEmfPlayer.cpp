@@ -754,14 +754,7 @@ bool TOruEmfPlayback::PlayObjectRecord(uint32_t type, TOruByteReader& r)
         h.Escapement = r.I32LE();
         h.Orientation = r.I32LE();
         h.Weight = r.I32LE();
-        h.Italic = r.U8();
-        h.Underline = r.U8();
-        h.StrikeOut = r.U8();
-        h.CharSet = r.U8();
-        h.OutPrecision = r.U8();
-        h.ClipPrecision = r.U8();
-        h.Quality = r.U8();
-        h.PitchAndFamily = r.U8();
+        ReadLogFontFlags(r, h);
         char16_t face[32] = {};
         const size_t units = r.Remaining() / 2 < 32 ? r.Remaining() / 2 : 32;
         for (size_t i = 0; i < units; ++i)

@@ -1,8 +1,21 @@
 // Logical GDI objects that metafile records create, and the table that holds them under handles.
 #include "emf/OruGdiObjects.h"
 
+#include "common/OruByteReader.h"
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
+
+void ReadLogFontFlags(TOruByteReader& r, TOruLogFontHeader& h)
+{
+    h.Italic = r.U8();
+    h.Underline = r.U8();
+    h.StrikeOut = r.U8();
+    h.CharSet = r.U8();
+    h.OutPrecision = r.U8();
+    h.ClipPrecision = r.U8();
+    h.Quality = r.U8();
+    h.PitchAndFamily = r.U8();
+}
 
 namespace
 {

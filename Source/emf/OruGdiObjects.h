@@ -27,6 +27,12 @@ struct TOruLogFontHeader
 };
 static_assert(sizeof(TOruLogFontHeader) == 28, "LOGFONT header layout");
 
+class TOruByteReader;
+
+// The eight one-byte fields that follow the weight in a LOGFONT of either width (italic to
+// pitch and family), as metafile font records store them.
+void ReadLogFontFlags(TOruByteReader& r, TOruLogFontHeader& h);
+
 class TOruBasicGDIObject
 {
 public:

@@ -97,8 +97,9 @@ std::string TOruEmfWriter::Finish(const TOruEmfPicture& picture, bool truncated)
     for (const uint32_t v : {kEmrHeader, kHeaderSize})
         PutU32(out, v);
     // Bounds in device units (inclusive), frame in hundredths of a millimetre.
-    for (const int32_t v : {0, 0, picture.Width > 0 ? picture.Width - 1 : 0, picture.Height > 0 ? picture.Height - 1 : 0,
-                            0, 0, hundredthsOfMm(picture.Width), hundredthsOfMm(picture.Height)})
+    const int32_t right = picture.Width > 0 ? picture.Width - 1 : 0;
+    const int32_t bottom = picture.Height > 0 ? picture.Height - 1 : 0;
+    for (const int32_t v : {0, 0, right, bottom, 0, 0, hundredthsOfMm(picture.Width), hundredthsOfMm(picture.Height)})
         PutU32(out, static_cast<uint32_t>(v));
     PutU32(out, 0x464D4520);            // " EMF"
     PutU32(out, 0x00010000);

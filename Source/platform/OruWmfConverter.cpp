@@ -311,7 +311,8 @@ TOruWmfConversion TOruWmfConverter::Run()
     }
     FBudget = FWmf.size() * 16 + (size_t(1) << 20);
     Prologue(placeable);
-    const bool complete = WalkRecords(FWmf, [this](uint16_t function, TOruByteReader r) { return Convert(function, r); });
+    const bool complete =
+        WalkRecords(FWmf, [this](uint16_t function, TOruByteReader r) { return Convert(function, r); });
     result.Damaged = !complete || FOverBudget;
     if (!FSizeKnown)
     {
@@ -656,14 +657,7 @@ void TOruWmfConverter::CreateFont(TOruByteReader& r)
     h.Escapement = r.I16LE();
     h.Orientation = r.I16LE();
     h.Weight = r.I16LE();
-    h.Italic = r.U8();
-    h.Underline = r.U8();
-    h.StrikeOut = r.U8();
-    h.CharSet = r.U8();
-    h.OutPrecision = r.U8();
-    h.ClipPrecision = r.U8();
-    h.Quality = r.U8();
-    h.PitchAndFamily = r.U8();
+    ReadLogFontFlags(r, h);
     // The face name: up to 32 bytes, zero-terminated, in the font's own code page.
     const std::string_view rest = r.Bytes(std::min<size_t>(r.Remaining(), 32));
     const std::string_view face = rest.substr(0, std::min(rest.find('\0'), rest.size()));

@@ -496,8 +496,8 @@ TEST(WmfConverter, HostRectangleKeepsThePicturesAspect)
     EXPECT_TRUE(Dark(page, 140, 68));
     TOruEmfBuilder emf;
     const std::string enhanced = emf.Header({0, 0, 192, 96}).Eof().Bytes();
-    const uint32_t handle =
-        ORUPDF_SetEnhMetaFileBits(static_cast<uint32_t>(enhanced.size()), reinterpret_cast<const uint8_t*>(enhanced.data()));
+    const uint32_t handle = ORUPDF_SetEnhMetaFileBits(static_cast<uint32_t>(enhanced.size()),
+                                                      reinterpret_cast<const uint8_t*>(enhanced.data()));
     EXPECT_EQ(PageSize(PlayHandles({handle}, &placement).Path), "144 x 144");
     ORUPDF_DeleteEnhMetaFile(handle);
 }

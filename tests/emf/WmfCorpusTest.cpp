@@ -99,7 +99,9 @@ std::string NormalisedPage(uint32_t handle)
 {
     const std::string normalised = QpdfDecrypted(CheckedFile(PagePdf(handle), "page.pdf"), "");
     const size_t id = normalised.find("/ID [");
-    return id == std::string::npos ? normalised : normalised.substr(0, id) + normalised.substr(normalised.find(']', id));
+    if (id == std::string::npos)
+        return normalised;
+    return normalised.substr(0, id) + normalised.substr(normalised.find(']', id));
 }
 
 std::string WithoutSpaces(std::string text)

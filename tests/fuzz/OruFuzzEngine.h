@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "Quov200A.h"
@@ -46,6 +47,33 @@ private:
     TOruEngineHandle* FHandle;
     bool FOpen = false;
 };
+
+// Plays a metafile handle into a memory document with font subsetting on, as the metafile
+// targets' first byte says: bit 0 honours the clip records (drawing option 0x0020), bit 1 the
+// PDF 1.3 features (0x0200), bit 2 places the picture into a rectangle on a page that is
+// already open, as a host places a picture; without it the metafile makes its own page.
+inline void OruFuzzPlayMetafile(uint32_t metafile, uint8_t selector)
+{
+    TOruFuzzDocument doc;
+    TOruEngineHandle* h = doc.Handle();
+    ORUPDF_SetIProp(h, 4, 4);                           // embed subsets
+    ORUPDF_SetIProp(h, 26, ((selector & 1) ? 0x0020 : 0) | ((selector & 2) ? 0x0200 : 0));
+    doc.Begin();
+    if (!(selector & 4))
+    {
+        ORUPDF_Action(h, ORUPDF_METAFILE, static_cast<int32_t>(metafile), nullptr);
+        return;
+    }
+    ORUPDF_Action(h, ORUPDF_STARTPAGE, 0, nullptr);
+    TOruActionParams place;
+    std::memset(&place, 0, sizeof place);
+    place.X = 40;
+    place.Y = 60;
+    place.Width = 400;
+    place.Height = 300;
+    ORUPDF_Action(h, ORUPDF_METAFILE, static_cast<int32_t>(metafile), &place);
+    ORUPDF_Action(h, ORUPDF_ENDPAGE, 0, nullptr);
+}
 
 // The input as an anonymous in-memory file with a path that file-reading exports open.
 class TOruFuzzFile

@@ -55,7 +55,10 @@ public:
     TOruWmfBuilder& SetWindowExt(int16_t cx, int16_t cy) { return Record(META_SETWINDOWEXT, {cy, cx}); }
     TOruWmfBuilder& SelectObject(uint16_t index) { return Record(META_SELECTOBJECT, {static_cast<int16_t>(index)}); }
     TOruWmfBuilder& DeleteObject(uint16_t index) { return Record(META_DELETEOBJECT, {static_cast<int16_t>(index)}); }
-    TOruWmfBuilder& Rectangle(int16_t l, int16_t t, int16_t r, int16_t b) { return Record(META_RECTANGLE, {b, r, t, l}); }
+    TOruWmfBuilder& Rectangle(int16_t l, int16_t t, int16_t r, int16_t b)
+    {
+        return Record(META_RECTANGLE, {b, r, t, l});
+    }
     TOruWmfBuilder& Ellipse(int16_t l, int16_t t, int16_t r, int16_t b) { return Record(META_ELLIPSE, {b, r, t, l}); }
     TOruWmfBuilder& IntersectClipRect(int16_t l, int16_t t, int16_t r, int16_t b)
     {
