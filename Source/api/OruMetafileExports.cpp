@@ -59,7 +59,7 @@ extern "C" ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_SetEnhMetaFileBits(uint32_t Si
 
 extern "C" ORUPDF_API uint32_t ORUPDF_CALL ORUPDF_SetWinMetaFileBits(uint32_t Size, const uint8_t* Data)
 {
-    if (!Data || Size == 0)
+    if (!Data || Size == 0 || Size > kOruMaxMetafileBytes)
         return 0;
     const char* bytes = reinterpret_cast<const char*>(Data);
     return NewHandle([&] { return TOruMetafileHandle::AddWindows(std::string_view(bytes, Size)); });
