@@ -85,6 +85,21 @@ bool InList(const std::vector<std::string>& list, const std::string& face)
 {
     return std::any_of(list.begin(), list.end(), [&](const std::string& entry) { return SameTextAscii(entry, face); });
 }
+
+// A non-empty embed-only list names the only faces embedded; otherwise the never-embed list
+// names the faces kept out.
+bool ExcludedFromEmbedding(const TOruHostSettings& settings, const std::string& face)
+{
+    if (!settings.EmbedOnlyFonts.empty() && !TrimControls(settings.EmbedOnlyFonts.front()).empty())
+        return !InList(settings.EmbedOnlyFonts, face);
+    return InList(settings.NeverEmbedFonts, face);
+}
+
+bool IsSymbolicFace(const TOruOutlineMetrics& m, const std::string& face)
+{
+    return m.tmCharSet == 2 || SameTextAscii(face, "Webdings") || SameTextAscii(face, "Wingdings") ||
+           SameTextAscii(face, "Symbol");
+}
 }
 
 // CodePageOfCharset is the work buffer's (content layer); the declaration in the header matches it.
@@ -146,25 +161,14 @@ bool TOruPDFFont::Parsed() const
     return FDescriptor && FDescriptor->HasParsedFile();
 }
 
-void TOruPDFFont::LoadMetrics(TOruPlatform& platform, std::string& face, std::string& pdfName)
+TOruOutlineMetrics TOruPDFFont::RealiseFace(TOruPlatform& platform, const std::string& face)
 {
-    TOruPDFDevice& device = *Device;
     const bool bold = (FStyle & 1) != 0;
     const bool italic = (FStyle & 2) != 0;
-
     // A face is realised once per document and style; the charsets share it.
     FRealisedKey = LowerAscii(face) + (bold ? "|b" : "|") + (italic ? "i" : "");
-    FFace = nullptr;
     FOwnedFace.reset();
-    for (const auto& item : FResource->FFonts)
-    {
-        auto* other = dynamic_cast<TOruPDFFont*>(item.get());
-        if (other && other != this && other->FFace && other->FRealisedKey == FRealisedKey)
-        {
-            FFace = other->FFace;
-            break;
-        }
-    }
+    FFace = SharedFace();
     if (!FFace)
     {
         FOwnedFace = platform.Fonts.Realise(face, bold, italic);
@@ -177,14 +181,33 @@ void TOruPDFFont::LoadMetrics(TOruPlatform& platform, std::string& face, std::st
         FOwnedFace.reset();
         throw TOruError("Cannot load font data  (dc=0 font=0 font=" + face + ")!");
     }
+    return m;
+}
 
+TOruRealisedFont* TOruPDFFont::SharedFace() const
+{
+    for (const auto& item : FResource->FFonts)
+    {
+        auto* other = dynamic_cast<TOruPDFFont*>(item.get());
+        if (other && other != this && other->FFace && other->FRealisedKey == FRealisedKey)
+            return other->FFace;
+    }
+    return nullptr;
+}
+
+std::vector<int32_t> TOruPDFFont::ReadByteWidths(const TOruOutlineMetrics& m)
+{
     FFirstChar = m.tmFirstChar;
     FLastChar = std::min<int32_t>(m.tmLastChar, 255);
     std::vector<int32_t> widths(257, m.tmAveCharWidth);
     if (!FFace->GetCharWidths(static_cast<uint32_t>(FFirstChar), static_cast<uint32_t>(FLastChar),
                               static_cast<uint32_t>(FCodePage), widths.data()))
         throw TOruError("Cannot load font widths!");
+    return widths;
+}
 
+void TOruPDFFont::DescribeFromMetrics(const TOruOutlineMetrics& m, const std::string& pdfName)
+{
     FDescriptor = std::make_unique<TOruFontDescriptor>(Device);
     TOruFontDescriptor& d = *FDescriptor;
     static const char* const kStyleNames[] = {"", ",Bold", ",Italic", ",BoldItalic"};
@@ -208,21 +231,13 @@ void TOruPDFFont::LoadMetrics(TOruPlatform& platform, std::string& face, std::st
     d.FUnderlineSize = m.otmsUnderscoreSize;
     d.FStrikeoutPosition = m.otmsStrikeoutPosition;
     d.FStrikeoutSize = m.otmsStrikeoutSize;
+}
 
-    const bool symbolic = m.tmCharSet == 2 || SameTextAscii(face, "Webdings") || SameTextAscii(face, "Wingdings") ||
-                          SameTextAscii(face, "Symbol");
-    d.FFlags = symbolic ? 6 : 32;
-
-    FWidths = std::make_unique<TOruPDFNumArray>(Device);
-    for (int32_t k = FFirstChar; k <= FLastChar + 1; ++k)
-        FWidths->Add(widths[static_cast<size_t>(k - FFirstChar)]);
-
-    bool excluded = false;
-    if (!device.FSettings.EmbedOnlyFonts.empty() && !TrimControls(device.FSettings.EmbedOnlyFonts.front()).empty())
-        excluded = !InList(device.FSettings.EmbedOnlyFonts, face);
-    else
-        excluded = InList(device.FSettings.NeverEmbedFonts, face);
-    const int32_t mode = device.FSettings.FontEmbedding;
+void TOruPDFFont::ChooseEmbedding(const std::string& face, bool symbolic)
+{
+    const TOruHostSettings& settings = Device->FSettings;
+    const int32_t mode = settings.FontEmbedding;
+    const bool excluded = ExcludedFromEmbedding(settings, face);
     bool embedded = false;
     if (CJKKindOf(FCharset) != 0)
         embedded = false;
@@ -230,44 +245,71 @@ void TOruPDFFont::LoadMetrics(TOruPlatform& platform, std::string& face, std::st
         embedded = true;
     else if (mode == 2 && symbolic)
         embedded = true;
-    d.FEmbedded = embedded;
-    d.FWholeFile = mode != 4 && mode != 5;
+    FDescriptor->FEmbedded = embedded;
+    FDescriptor->FWholeFile = mode != 4 && mode != 5;
+}
 
-    const bool read = d.AcquireFontStream(embedded, *FFace);
-
-    if (d.HasParsedFile())
+void TOruPDFFont::MapCodesToGlyphs(bool symbolic)
+{
+    TOruFontDescriptor& d = *FDescriptor;
+    const TOru_TTF_CMAP& reader = *d.FFontStream->FReader;
+    d.FCodeToGlyph.assign(258, 0);
+    if (symbolic && reader.FHasByteMap)
     {
-        const TOru_TTF_CMAP& reader = *d.FFontStream->FReader;
-        d.FCodeToGlyph.assign(258, 0);
-        if (symbolic && reader.FHasByteMap)
-        {
-            for (int32_t k = 1; k <= 255; ++k)
-                d.FCodeToGlyph[static_cast<size_t>(k)] = reader.FByteMap[k];
-        }
-        else
-        {
-            std::string bytes;
-            for (int32_t k = 1; k <= 255; ++k)
-                bytes.push_back(static_cast<char>(k));
-            std::u16string chars;
-            if (FCodePages.ToUnicode(static_cast<uint32_t>(FCodePage), bytes, chars) && chars.size() == 255)
-                for (int32_t k = 1; k <= 255; ++k)
-                {
-                    const int32_t glyph = reader.GlyphOf(chars[static_cast<size_t>(k - 1)]);
-                    d.FCodeToGlyph[static_cast<size_t>(k)] = glyph;
-                    std::vector<uint8_t>& used = d.FFontStream->FReader->FUsed;
-                    if (mode == 4 && !symbolic && static_cast<size_t>(glyph) < used.size())
-                        used[static_cast<size_t>(glyph)] = 1;
-                }
-        }
-        const int32_t unitsPerEm = reader.FUnitsPerEm > 0 ? reader.FUnitsPerEm : 2048;
-        for (int32_t k = FFirstChar; k <= FLastChar + 1; ++k)
-            (*FWidths)[static_cast<size_t>(k - FFirstChar)] =
-                RoundHalfUp(static_cast<long double>(reader.AdvanceOf(d.FCodeToGlyph[static_cast<size_t>(k)])) * 1000 /
-                            unitsPerEm);
+        for (int32_t k = 1; k <= 255; ++k)
+            d.FCodeToGlyph[static_cast<size_t>(k)] = reader.FByteMap[k];
+        return;
+    }
+    std::string bytes;
+    for (int32_t k = 1; k <= 255; ++k)
+        bytes.push_back(static_cast<char>(k));
+    std::u16string chars;
+    if (!FCodePages.ToUnicode(static_cast<uint32_t>(FCodePage), bytes, chars) || chars.size() != 255)
+        return;
+    // Mode 4 keeps the glyph of every code of the encoding in the subset.
+    const bool keepEveryCode = Device->FSettings.FontEmbedding == 4 && !symbolic;
+    std::vector<uint8_t>& used = d.FFontStream->FReader->FUsed;
+    for (int32_t k = 1; k <= 255; ++k)
+    {
+        const int32_t glyph = reader.GlyphOf(chars[static_cast<size_t>(k - 1)]);
+        d.FCodeToGlyph[static_cast<size_t>(k)] = glyph;
+        if (keepEveryCode && static_cast<size_t>(glyph) < used.size())
+            used[static_cast<size_t>(glyph)] = 1;
+    }
+}
+
+void TOruPDFFont::WidthsFromFontFile()
+{
+    const TOru_TTF_CMAP& reader = *FDescriptor->FFontStream->FReader;
+    const int32_t unitsPerEm = reader.FUnitsPerEm > 0 ? reader.FUnitsPerEm : 2048;
+    for (int32_t k = FFirstChar; k <= FLastChar + 1; ++k)
+        (*FWidths)[static_cast<size_t>(k - FFirstChar)] =
+            RoundHalfUp(static_cast<long double>(reader.AdvanceOf(FDescriptor->FCodeToGlyph[static_cast<size_t>(k)])) *
+                        1000 / unitsPerEm);
+}
+
+void TOruPDFFont::LoadMetrics(TOruPlatform& platform, std::string& face, std::string& pdfName)
+{
+    const TOruOutlineMetrics m = RealiseFace(platform, face);
+    const std::vector<int32_t> widths = ReadByteWidths(m);
+    DescribeFromMetrics(m, pdfName);
+    const bool symbolic = IsSymbolicFace(m, face);
+    FDescriptor->FFlags = symbolic ? 6 : 32;
+
+    FWidths = std::make_unique<TOruPDFNumArray>(Device);
+    for (int32_t k = FFirstChar; k <= FLastChar + 1; ++k)
+        FWidths->Add(widths[static_cast<size_t>(k - FFirstChar)]);
+
+    ChooseEmbedding(face, symbolic);
+    const bool read = FDescriptor->AcquireFontStream(FDescriptor->FEmbedded, *FFace);
+    // With the font file at hand, the codes map to its glyphs and the widths come from its advances.
+    if (FDescriptor->HasParsedFile())
+    {
+        MapCodesToGlyphs(symbolic);
+        WidthsFromFontFile();
     }
     if (!read)
-        device.HostMessage(5, "internal error " + d.FFontName);
+        Device->HostMessage(5, "internal error " + FDescriptor->FFontName);
 }
 
 int32_t TOruPDFFont::WidthOfByte(uint8_t b) const

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pdf/OruPdfObjects.h"
 
@@ -13,6 +14,7 @@ class TOruFontDescriptor;
 class TOruPDFResource;
 class TOruPDFStream;
 class TOruRealisedFont;
+struct TOruOutlineMetrics;
 struct TOruPlatform;
 
 // Windows character set to Windows code page.
@@ -90,6 +92,15 @@ protected:
 private:
     int32_t WidthOfByte(uint8_t b) const;
     bool Parsed() const;
+
+    // The steps of LoadMetrics.
+    TOruOutlineMetrics RealiseFace(TOruPlatform& platform, const std::string& face);
+    TOruRealisedFont* SharedFace() const;
+    std::vector<int32_t> ReadByteWidths(const TOruOutlineMetrics& m);
+    void DescribeFromMetrics(const TOruOutlineMetrics& m, const std::string& pdfName);
+    void ChooseEmbedding(const std::string& face, bool symbolic);
+    void MapCodesToGlyphs(bool symbolic);
+    void WidthsFromFontFile();
 
     TOruCodePages& FCodePages;
 };
