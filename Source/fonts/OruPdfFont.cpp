@@ -513,20 +513,22 @@ std::string EncodingFor(TOruPDFResource& resource, int32_t charset)
     return added.GetReference();
 }
 
-int32_t FindOrAddFont(TOruPDFResource& resource, TOruPlatform& platform, std::string face, int32_t charset,
-                      uint8_t style)
+namespace
 {
-    TOruPDFDevice& device = *resource.Device;
-    // 1. Substitution pairs of the host.
-    if (!device.FSubstitutedNames.empty())
-        for (const auto& entry : device.FSubstitutedNames)
-            if (SameTextAscii(entry.first, face))
-            {
-                face = device.FSubstituteNames.at(static_cast<size_t>(entry.second));
-                break;
-            }
-    // 2. and 3. Symbol faces.
-    resource.FCurrentFont = nullptr;
+// The host's substitution pairs replace the requested face.
+void ApplyHostSubstitution(const TOruPDFDevice& device, std::string& face)
+{
+    for (const auto& entry : device.FSubstitutedNames)
+        if (SameTextAscii(entry.first, face))
+        {
+            face = device.FSubstituteNames.at(static_cast<size_t>(entry.second));
+            break;
+        }
+}
+
+// Symbol faces get their usual spelling and the symbol charset.
+void NormaliseSymbolFace(std::string& face, int32_t& charset)
+{
     if (SameTextAscii(face, "Wingdings"))
         face = "Wingdings";
     else if (SameTextAscii(face, "Webdings"))
@@ -534,7 +536,11 @@ int32_t FindOrAddFont(TOruPDFResource& resource, TOruPlatform& platform, std::st
     if (SameTextAscii(face, "Symbol") || SameTextAscii(std::string_view(face).substr(0, 9), "Wingdings") ||
         SameTextAscii(face, "Webdings"))
         charset = 2;
-    // 4. to 6. Names of the same face.
+}
+
+// Other names of the same face: a " CE" suffix, a parenthesised note, and the old names.
+void UseCommonFaceName(std::string& face)
+{
     if (face.size() > 2 && face.compare(face.size() - 3, 3, " CE") == 0)
         face.erase(face.size() - 3);
     const size_t paren = face.find('(');
@@ -546,9 +552,12 @@ int32_t FindOrAddFont(TOruPDFResource& resource, TOruPlatform& platform, std::st
         face = "Arial";
     else if (SameTextAscii(face, "Courier") || SameTextAscii(face, "System"))
         face = "Courier New";
-    // 7. and 8.
-    const int32_t codePage = CodePageOfCharset(charset);
-    const uint8_t cjkKind = CJKKindOf(charset);
+}
+
+// The number of a font of the document already loaded for the face (or the face it replaced),
+// charset and style, made current; 0 when there is none.
+int32_t FindLoadedFont(TOruPDFResource& resource, const std::string& face, int32_t charset, uint8_t style)
+{
     for (size_t i = 0; i < resource.FFonts.size(); ++i)
     {
         auto* font = dynamic_cast<TOruPDFFont*>(resource.FFonts[i].get());
@@ -559,11 +568,104 @@ int32_t FindOrAddFont(TOruPDFResource& resource, TOruPlatform& platform, std::st
             return static_cast<int32_t>(i + 1);
         }
     }
-    // 9.
+    return 0;
+}
+
+// The joined spellings of two faces are written in one case.
+void UseJoinedFaceSpelling(std::string& face)
+{
     if (SameTextAscii(face, "TimesNewRoman"))
         face = "TimesNewRoman";
     else if (SameTextAscii(face, "CourierNew"))
         face = "CourierNew";
+}
+
+void DescribeStandardFont(TOruPDFFont& font, const TOruPDFResource& resource, const std::string& pdfName,
+                          uint8_t style)
+{
+    font.FName = "Type/Font/Subtype/Type1/Name/F" + IntToStr(static_cast<int64_t>(resource.FFonts.size()) + 1) +
+                 "/BaseFont/" + StandardFontName(pdfName, style) + "\n" + "/Encoding/WinAnsiEncoding";
+    font.FIsStandard = 1;
+}
+
+// Loads the face's metrics, Arial's when the face cannot be realised; face and pdfName then
+// name Arial and the font remembers the face asked for.
+void LoadMetricsOrArial(TOruPDFFont& font, TOruPlatform& platform, std::string& face, std::string& pdfName)
+{
+    TOruPDFDevice& device = *font.Device;
+    try
+    {
+        font.LoadMetrics(platform, face, pdfName);
+    }
+    catch (const TOruError&)
+    {
+        const std::string asked = face;
+        face = "Arial";
+        pdfName = "Arial";
+        try
+        {
+            font.LoadMetrics(platform, face, pdfName);
+        }
+        catch (const TOruError&)
+        {
+            device.HostMessage(5, asked + " replacement was not possibel!");
+            throw;
+        }
+        device.HostMessage(5, asked + " has been replaced with \"Arial\"");
+        font.FReplacedFace = asked;
+    }
+}
+
+std::string TrueTypeFontDictionary(TOruPDFResource& resource, const TOruPDFFont& font, uint8_t cjkKind,
+                                   const std::string& suffix, int32_t charset)
+{
+    if (cjkKind != 0)
+    {
+        const TOruCJKFont& cjk = OruCJKFont(cjkKind);
+        return std::string("Type/Font\n/Subtype/Type0\n/BaseFont/") + cjk.BaseFont + suffix + "\n" + "/Encoding /" +
+               cjk.CMap + "\n" + "/DescendantFonts[" + font.FDescriptor->FDescendant->GetReference() + "]" + "\n";
+    }
+    return "Type/Font\n/Subtype/TrueType\n/BaseFont/" + font.FDescriptor->BaseFontName() + "\n" + "/Encoding " +
+           EncodingFor(resource, charset) + "\n";
+}
+
+// A TrueType or CJK font, Arial when the face cannot be realised.
+void DescribeTrueTypeFont(TOruPDFFont& font, TOruPDFResource& resource, TOruPlatform& platform, std::string& face,
+                          std::string& pdfName, int32_t charset, uint8_t style)
+{
+    const std::string suffix = StyleSuffix(style);
+    const uint8_t cjkKind = CJKKindOf(charset);
+    LoadMetricsOrArial(font, platform, face, pdfName);
+    font.FDescriptor->SetupCID(cjkKind, suffix, charset);
+    font.FName = TrueTypeFontDictionary(resource, font, cjkKind, suffix, charset);
+}
+
+// Copied text of a symbol face reads as the signs it shows.
+void AttachSymbolToUnicode(TOruPDFFont& font, const std::string& face)
+{
+    const char16_t* characters = OruSymbolFaceCharacters(face.c_str());
+    if (!characters)
+        return;
+    std::vector<std::pair<uint16_t, std::u16string>> entries;
+    for (uint16_t code = 0; code < 256; ++code)
+        if (characters[code] != 0)
+            entries.emplace_back(code, std::u16string(1, characters[code]));
+    font.FToUnicode = std::make_unique<TOruPDFStream>(font.Device, 'U');
+    font.FToUnicode->FData = OruToUnicodeCMap(entries, 1);
+}
+}
+
+int32_t FindOrAddFont(TOruPDFResource& resource, TOruPlatform& platform, std::string face, int32_t charset,
+                      uint8_t style)
+{
+    TOruPDFDevice& device = *resource.Device;
+    ApplyHostSubstitution(device, face);
+    resource.FCurrentFont = nullptr;
+    NormaliseSymbolFace(face, charset);
+    UseCommonFaceName(face);
+    if (const int32_t loaded = FindLoadedFont(resource, face, charset, style))
+        return loaded;
+    UseJoinedFaceSpelling(face);
     std::string pdfName = Replaced(face, ' ', "#20");
 
     auto created = std::make_unique<TOruPDFFont>(&device, platform.CodePages);
@@ -571,68 +673,15 @@ int32_t FindOrAddFont(TOruPDFResource& resource, TOruPlatform& platform, std::st
     // The charset is kept for standard fonts too, so a second request finds them again.
     font.FCharset = charset;
     font.FStyle = style;
-    font.FCodePage = codePage;
+    font.FCodePage = CodePageOfCharset(charset);
     font.FResource = &resource;
     if (device.FSettings.FontEmbedding == 3)
-    {
-        // 10. Standard Type 1 fonts only.
-        font.FName = "Type/Font/Subtype/Type1/Name/F" + IntToStr(static_cast<int64_t>(resource.FFonts.size()) + 1) +
-                     "/BaseFont/" + StandardFontName(pdfName, style) + "\n" + "/Encoding/WinAnsiEncoding";
-        font.FIsStandard = 1;
-    }
+        DescribeStandardFont(font, resource, pdfName, style);
     else
-    {
-        // 11. A TrueType or CJK font, Arial when the face cannot be realised.
-        const std::string suffix = StyleSuffix(style);
-        try
-        {
-            font.LoadMetrics(platform, face, pdfName);
-        }
-        catch (const TOruError&)
-        {
-            const std::string asked = face;
-            face = "Arial";
-            pdfName = "Arial";
-            try
-            {
-                font.LoadMetrics(platform, face, pdfName);
-            }
-            catch (const TOruError&)
-            {
-                device.HostMessage(5, asked + " replacement was not possibel!");
-                throw;
-            }
-            device.HostMessage(5, asked + " has been replaced with \"Arial\"");
-            font.FReplacedFace = asked;
-        }
-        pdfName += suffix;
-        font.FDescriptor->SetupCID(cjkKind, suffix, charset);
-        // 12. The dictionary.
-        if (cjkKind != 0)
-        {
-            const TOruCJKFont& cjk = OruCJKFont(cjkKind);
-            font.FName = std::string("Type/Font\n/Subtype/Type0\n/BaseFont/") + cjk.BaseFont + suffix + "\n" +
-                         "/Encoding /" + cjk.CMap + "\n" + "/DescendantFonts[" +
-                         font.FDescriptor->FDescendant->GetReference() + "]" + "\n";
-        }
-        else
-            font.FName = "Type/Font\n/Subtype/TrueType\n/BaseFont/" + font.FDescriptor->BaseFontName() + "\n" +
-                         "/Encoding " + EncodingFor(resource, charset) + "\n";
-    }
-    // Copied text of a symbol face reads as the signs it shows.
+        DescribeTrueTypeFont(font, resource, platform, face, pdfName, charset, style);
     if (charset == 2 && !font.FIsStandard)
-        if (const char16_t* characters = OruSymbolFaceCharacters(face.c_str()))
-        {
-            std::vector<std::pair<uint16_t, std::u16string>> entries;
-            for (uint16_t code = 0; code < 256; ++code)
-                if (characters[code] != 0)
-                    entries.emplace_back(code, std::u16string(1, characters[code]));
-            font.FToUnicode = std::make_unique<TOruPDFStream>(&device, 'U');
-            font.FToUnicode->FData = OruToUnicodeCMap(entries, 1);
-        }
-    // 13.
+        AttachSymbolToUnicode(font, face);
     font.FFaceName = face;
-    font.FStyle = style;
     const int32_t number = AddFont(resource, std::move(created));
     resource.FCurrentFont = &font;
     return number;
