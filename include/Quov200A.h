@@ -347,7 +347,9 @@ ORUPDF_API TOruEngineHandle* ORUPDF_CALL ORUPDF_Initialize(int32_t Reserved1, in
 ORUPDF_API void ORUPDF_CALL ORUPDF_Finalize(TOruEngineHandle* Handle);
 
 /** Runs action Code (4533 to 4555, see the ORUPDF_ codes). A NULL handle or a code
- *  outside the range gives -1; a failed action gives ORUPDF_ACTION_ERROR. */
+ *  outside the range gives -1; a failed action gives ORUPDF_ACTION_ERROR. Params is not
+ *  const because actions 4537, 4543 and 4549 write into it; C++ hosts have an overload for
+ *  const texts at the end of this header. */
 ORUPDF_API int32_t ORUPDF_CALL ORUPDF_Action(TOruEngineHandle* Handle, int32_t Code, int32_t Data, void* Params);
 
 /* String property ids (ORUPDF_SetSProp). */
@@ -639,6 +641,30 @@ ORUPDF_API int32_t ORUPDF_CALL ORUPDF_GetCanvasPixels(uint32_t Canvas, uint32_t*
 ORUPDF_API TOruBool ORUPDF_CALL ORUPDF_DeleteCanvas(uint32_t Canvas);
 
 #ifdef __cplusplus
+}
+
+/* C++ hosts may hand a const text to the actions that only read one (4533, 4538, 4548, 4552,
+ * 4553), a string literal or std::string::c_str() for example. Only texts of char take this
+ * way; action 4537 then only gives the output's size and never writes into the text. */
+namespace quov200a_detail
+{
+template <typename T> struct TextParam;
+template <> struct TextParam<char> { typedef int32_t Result; };
+}
+
+template <typename TChar>
+inline typename quov200a_detail::TextParam<TChar>::Result ORUPDF_Action(TOruEngineHandle* Handle, int32_t Code,
+                                                                        int32_t Data, TChar* Text)
+{
+    return ORUPDF_Action(Handle, Code, Data, static_cast<void*>(Text));     /* writable: as it is */
+}
+
+template <typename TChar>
+inline typename quov200a_detail::TextParam<TChar>::Result ORUPDF_Action(TOruEngineHandle* Handle, int32_t Code,
+                                                                        int32_t Data, const TChar* Text)
+{
+    void* params = Code == ORUPDF_COPYOUTPUT ? NULL : static_cast<void*>(const_cast<TChar*>(Text));
+    return ORUPDF_Action(Handle, Code, Data, params);
 }
 #endif
 

@@ -184,7 +184,7 @@ TEST(Api, FileDocumentAndCopyOutputLimit)
 {
     THandle h;
     const std::string path = TestTempPath("api-file.pdf");
-    ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_BEGINDOC, 0, const_cast<char*>(path.c_str())), 0);
+    ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_BEGINDOC, 0, path.c_str()), 0);     // a const text, as C++ hosts have it
     ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_STARTPAGE, 0, nullptr), 0);
     ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_ENDPAGE, 0, nullptr), 0);
     // The output can be copied while the file document is still open.
@@ -195,6 +195,9 @@ TEST(Api, FileDocumentAndCopyOutputLimit)
     EXPECT_EQ(std::string(buffer.begin() + 32, buffer.begin() + 40), "%PDF-1.4");
     EXPECT_EQ(std::string(buffer.begin() + 64, buffer.end()), std::string(32, '#'));
     EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 32), std::string(32, '#'));
+    const char constant[16] = "left alone";
+    EXPECT_EQ(ORUPDF_Action(h.H, ORUPDF_COPYOUTPUT, 16, constant), size) << "a const buffer only asks the size";
+    EXPECT_STREQ(constant, "left alone");
     ASSERT_EQ(ORUPDF_Action(h.H, ORUPDF_ENDDOC, 0, nullptr), 0);
     CheckedFile(ReadFileBytes(path), "api-file-copy.pdf");
     // A null name keeps the previous one.
