@@ -11,6 +11,7 @@
 #include "platform/OruClock.h"
 #include "platform/OruIds.h"
 #include "support/OruEmfBuilder.h"
+#include "support/OruHostMessages.h"
 #include "support/OruTestFiles.h"
 
 namespace
@@ -35,16 +36,6 @@ static_assert(sizeof(void*) != 8 || offsetof(TOruDrawCommand, Charset) == 275, "
 static_assert(sizeof(void*) != 8 || sizeof(TOruDrawCommand) == 276, "layout");
 static_assert(sizeof(void*) != 8 || offsetof(TOruImportRecord, Content) == 48, "layout");
 static_assert(sizeof(void*) != 8 || sizeof(TOruImportRecord) == 104, "layout");
-
-struct TMessages
-{
-    std::vector<std::pair<int, std::string>> Items;
-    static void ORUPDF_CALL Callback(void* self, int32_t kind, int32_t value, void* data)
-    {
-        if (kind == 1)
-            static_cast<TMessages*>(self)->Items.emplace_back(value, static_cast<const char*>(data));
-    }
-};
 
 // A handle that is always finalised.
 struct THandle

@@ -11,6 +11,7 @@
 #include "api/OruT2PDFDLL.h"
 #include "images/OruDib.h"
 #include "support/OruEmfBuilder.h"
+#include "support/OruHostMessages.h"
 #include "support/OruPdfWords.h"
 #include "support/OruPixmaps.h"
 #include "support/OruTestFiles.h"
@@ -19,16 +20,6 @@ namespace
 {
 constexpr uint32_t kNone = 0x1FFFFFFF;
 constexpr int32_t kAdvances = 345612;
-
-struct TMessages
-{
-    std::vector<std::pair<int, std::string>> Items;
-    static void ORUPDF_CALL Callback(void* self, int32_t kind, int32_t value, void* data)
-    {
-        if (kind == 1)
-            static_cast<TMessages*>(self)->Items.emplace_back(value, static_cast<const char*>(data));
-    }
-};
 
 // A memory document with one open page of width x height host units at res dots per inch.
 struct TDirectPage
