@@ -266,14 +266,14 @@ TEST(DirectDraw, ImagesAreMadeOnceAndPlacedByNumber)
     TOruDrawCommand image = Element(2);
     image.BitmapHandle = bitmap;
     page.Draw(image, {144, 144, 288, 288});
-    EXPECT_EQ(image.ImageNumber, 1);
+    EXPECT_EQ(int32_t{image.ImageNumber}, 1);     // a copy: the packed field is unaligned
     page.Draw(image, {432, 144, 576, 288});
-    EXPECT_EQ(image.ImageNumber, 1);
+    EXPECT_EQ(int32_t{image.ImageNumber}, 1);     // a copy: the packed field is unaligned
 
     TOruDrawCommand bad = Element(2);
     bad.BitmapHandle = 0x7FFF0001;
     page.Draw(bad, {144, 432, 288, 576});
-    EXPECT_LT(bad.ImageNumber, 0);
+    EXPECT_LT(int32_t{bad.ImageNumber}, 0);
     ASSERT_EQ(page.Messages.Items.size(), 1u);
     EXPECT_EQ(page.Messages.Items[0].first, 2);
 
