@@ -68,6 +68,9 @@ public:
     void StretchDIBits(int32_t xDest, int32_t yDest, int32_t cxDest, int32_t cyDest, int32_t xSrc, int32_t ySrc,
                        int32_t cxSrc, int32_t cySrc, const TOruByteReader& bits, const TOruByteReader& bitmapInfo,
                        uint32_t usage, uint32_t rop) override;
+    void AlphaBlend(int32_t xDest, int32_t yDest, int32_t cxDest, int32_t cyDest, int32_t xSrc, int32_t ySrc,
+                    int32_t cxSrc, int32_t cySrc, const TOruByteReader& bits, const TOruByteReader& bitmapInfo,
+                    uint32_t usage, uint8_t constantAlpha, bool sourceAlpha) override;
     void ExtTextOut(int32_t x, int32_t y, uint32_t options, const TOruRect* rect, const char16_t* wideText,
                     const char* ansiText, int32_t count, const int32_t* dx) override;
     void OffsetClipRgn(int32_t x, int32_t y) override;

@@ -298,13 +298,13 @@ void TOruGenericPSDevice::PatBlt(int32_t x, int32_t y, int32_t width, int32_t he
         FillRectColor(x, y, width, height, color);
 }
 
-void TOruGenericPSDevice::StretchDIBits(int32_t xDest, int32_t yDest, int32_t cxDest, int32_t cyDest, int32_t xSrc,
-                                        int32_t ySrc, int32_t cxSrc, int32_t cySrc, const TOruByteReader& bits,
-                                        const TOruByteReader& bitmapInfo, uint32_t usage, uint32_t rop)
+namespace
 {
-    BeginGraphics();
-    const bool mask = rop == 0x008800C6 || rop == 0x00BB0226 || rop == 0x00EE0086;
-    const TFlagScope masked(FMaskBitmap, mask);
+// Where a bitmap record puts its bitmap and which part of it, in the terms of DrawBitmap.
+TOruBitmapDraw BitmapRecordDraw(bool yAxisUp, bool crop, int32_t xDest, int32_t yDest, int32_t cxDest,
+                                int32_t cyDest, int32_t xSrc, int32_t ySrc, int32_t cxSrc, int32_t cySrc,
+                                const TOruByteReader& bits, const TOruByteReader& bitmapInfo, uint32_t usage)
+{
     TOruBitmapDraw draw;
     draw.UseColorTable = bitmapInfo.Size() > 0;
     draw.SrcX = xSrc;
@@ -312,16 +312,44 @@ void TOruGenericPSDevice::StretchDIBits(int32_t xDest, int32_t yDest, int32_t cx
     draw.SrcWidth = cxSrc;
     draw.SrcHeight = cySrc;
     draw.X = static_cast<float>(xDest);
-    draw.Y = static_cast<float>(DC().FYAxisUp ? -static_cast<double>(yDest) : yDest);
+    draw.Y = static_cast<float>(yAxisUp ? -static_cast<double>(yDest) : yDest);
     draw.Width = static_cast<float>(cxDest);
     draw.Height = static_cast<float>(cyDest);
-    draw.Crop = (FSettings.DrawOptions & doNoBitmapCrop) == 0;
+    draw.Crop = crop;
     draw.Bits = bits;
     draw.Header = bitmapInfo;
     if (bitmapInfo.Size() > 40)
         draw.ColorTable = bitmapInfo.From(40);
-    draw.Rop = rop;
     draw.Usage = usage;
+    return draw;
+}
+}
+
+void TOruGenericPSDevice::StretchDIBits(int32_t xDest, int32_t yDest, int32_t cxDest, int32_t cyDest, int32_t xSrc,
+                                        int32_t ySrc, int32_t cxSrc, int32_t cySrc, const TOruByteReader& bits,
+                                        const TOruByteReader& bitmapInfo, uint32_t usage, uint32_t rop)
+{
+    BeginGraphics();
+    const bool mask = rop == 0x008800C6 || rop == 0x00BB0226 || rop == 0x00EE0086;
+    const TFlagScope masked(FMaskBitmap, mask);
+    TOruBitmapDraw draw = BitmapRecordDraw(DC().FYAxisUp, (FSettings.DrawOptions & doNoBitmapCrop) == 0, xDest, yDest,
+                                           cxDest, cyDest, xSrc, ySrc, cxSrc, cySrc, bits, bitmapInfo, usage);
+    draw.Rop = rop;
+    DrawBitmap(draw);
+}
+
+void TOruGenericPSDevice::AlphaBlend(int32_t xDest, int32_t yDest, int32_t cxDest, int32_t cyDest, int32_t xSrc,
+                                     int32_t ySrc, int32_t cxSrc, int32_t cySrc, const TOruByteReader& bits,
+                                     const TOruByteReader& bitmapInfo, uint32_t usage, uint8_t constantAlpha,
+                                     bool sourceAlpha)
+{
+    BeginGraphics();
+    // The part of the source blended is always cut out: the rest of the bitmap is not drawn.
+    TOruBitmapDraw draw = BitmapRecordDraw(DC().FYAxisUp, true, xDest, yDest, cxDest, cyDest, xSrc, ySrc, cxSrc,
+                                           cySrc, bits, bitmapInfo, usage);
+    draw.Rop = 0x00CC0020;              // SRCCOPY
+    draw.SourceAlpha = sourceAlpha;
+    draw.ConstantAlpha = constantAlpha;
     DrawBitmap(draw);
 }
 

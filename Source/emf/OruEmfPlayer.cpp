@@ -33,7 +33,7 @@ enum : uint32_t
     EMR_POLYBEZIER16 = 85, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88,
     EMR_POLYLINETO16 = 89, EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_CREATEMONOBRUSH = 93,
     EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_EXTCREATEPEN = 95, EMR_CREATECOLORSPACE = 99,
-    EMR_SMALLTEXTOUT = 108, EMR_CREATECOLORSPACEW = 122,
+    EMR_SMALLTEXTOUT = 108, EMR_ALPHABLEND = 114, EMR_CREATECOLORSPACEW = 122,
 };
 
 // The handle map grows for creation records whose index exceeds the header's count, up to the
@@ -128,6 +128,7 @@ private:
     void PlaySmallText(TOruByteReader& r);
     void PlayBlt(TOruByteReader& r, bool stretch);
     void PlayStretchDIBits(TOruByteReader& r);
+    void PlayAlphaBlend(TOruByteReader& r);
     bool ReadPoints(TOruByteReader& r, uint32_t count, bool shortPoints);
     int32_t Resolve(uint32_t index) const;
     void Store(uint32_t index, int32_t handle);
@@ -540,6 +541,40 @@ void TOruEmfPlayback::PlayStretchDIBits(TOruByteReader& r)
     FDevice.StretchDIBits(x, y, cx, cy, xSrc, ySrc, cxSrc, cySrc, bits, bmi, usage, rop);
 }
 
+// EMR_ALPHABLEND: the source area blended over the destination with the constant opacity of
+// the blend function, and with the bitmap's own alpha when it says it has one.
+void TOruEmfPlayback::PlayAlphaBlend(TOruByteReader& r)
+{
+    if (!r.Has(100))
+        return;
+    r.Skip(16);                         // bounds
+    const int32_t x = r.I32LE(), y = r.I32LE(), cx = r.I32LE(), cy = r.I32LE();
+    r.Skip(2);                          // blend operation and flags
+    const uint8_t constantAlpha = r.U8();
+    const bool sourceAlpha = (r.U8() & 0x01) != 0;      // AC_SRC_ALPHA
+    const int32_t xSrc = r.I32LE(), ySrc = r.I32LE();
+    r.Skip(28);                         // source transform and background colour
+    const uint32_t usage = r.U32LE();
+    const uint32_t bmiOffset = r.U32LE(), bmiSize = r.U32LE(), bitsOffset = r.U32LE(), bitsSize = r.U32LE();
+    const int32_t cxSrc = r.I32LE(), cySrc = r.I32LE();
+    TOruByteReader bmi, bits;
+    if (constantAlpha == 0 || !BitmapParts(r, bmiOffset, bmiSize, bitsOffset, bitsSize, bmi, bits) || !bmi.Has(12))
+        return;
+    TOruByteReader head = bmi;
+    head.Skip(8);
+    const int64_t rows = std::abs(static_cast<int64_t>(head.I32LE()));
+    // The source origin counts from the top row; the bitmap draw counts from the bottom one.
+    const int32_t fromBottom = ClampI32(rows - ySrc - static_cast<int64_t>(cySrc));
+    try
+    {
+        FDevice.AlphaBlend(x, y, cx, cy, xSrc, fromBottom, cxSrc, cySrc, bits, bmi,
+                           usage == kDibPalColors ? kDibPalColors : kDibBlitUsage, constantAlpha, sourceAlpha);
+    }
+    catch (const TOruError&)            // a bitmap that cannot be drawn does not end the page
+    {
+    }
+}
+
 // Mapping, transforms, the state stack, attributes, selections, clipping, and the current
 // position (moving it and drawing a line to a point).
 bool TOruEmfPlayback::PlayStateRecord(uint32_t type, TOruByteReader& r)
@@ -926,6 +961,7 @@ void TOruEmfPlayback::Play(uint32_t type, TOruByteReader r)
     case EMR_BITBLT: PlayBlt(r, false); break;
     case EMR_STRETCHBLT: PlayBlt(r, true); break;
     case EMR_STRETCHDIBITS: PlayStretchDIBits(r); break;
+    case EMR_ALPHABLEND: PlayAlphaBlend(r); break;
     case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW: PlayText(type, r); break;
     case EMR_SMALLTEXTOUT: PlaySmallText(r); break;
     default:

@@ -88,6 +88,13 @@ void TOruGenericDevice::EndPicture(bool) {}
 
 void TOruGenericDevice::FlushPending() {}
 
+void TOruGenericDevice::AlphaBlend(int32_t xDest, int32_t yDest, int32_t cxDest, int32_t cyDest, int32_t xSrc,
+                                   int32_t ySrc, int32_t cxSrc, int32_t cySrc, const TOruByteReader& bits,
+                                   const TOruByteReader& bitmapInfo, uint32_t usage, uint8_t, bool)
+{
+    StretchDIBits(xDest, yDest, cxDest, cyDest, xSrc, ySrc, cxSrc, cySrc, bits, bitmapInfo, usage, 0x00CC0020);
+}
+
 int32_t TOruGenericDevice::DrawBitmap(const TOruBitmapDraw&)
 {
     return 0;

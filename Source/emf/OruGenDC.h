@@ -30,6 +30,8 @@ struct TOruBitmapDraw
     TOruByteReader ColorTable;          // the bytes after the 40-byte header
     uint32_t Rop = 0;
     uint32_t Usage = 0;                 // kDibPalColors: the table holds 16-bit indices into the palette
+    bool SourceAlpha = false;           // a 32-bit bitmap's fourth byte is its (premultiplied) alpha
+    uint8_t ConstantAlpha = 255;        // opacity applied to every pixel
 };
 
 // Colour-table usage of a bitmap record.
@@ -118,6 +120,11 @@ public:
     virtual void StretchDIBits(int32_t xDest, int32_t yDest, int32_t cxDest, int32_t cyDest, int32_t xSrc,
                                int32_t ySrc, int32_t cxSrc, int32_t cySrc, const TOruByteReader& bits,
                                const TOruByteReader& bitmapInfo, uint32_t usage, uint32_t rop) = 0;
+    // A bitmap blended over what is there: constant opacity, and per-pixel alpha of 32-bit
+    // bitmaps when sourceAlpha is set. Devices without transparency copy the bitmap.
+    virtual void AlphaBlend(int32_t xDest, int32_t yDest, int32_t cxDest, int32_t cyDest, int32_t xSrc, int32_t ySrc,
+                            int32_t cxSrc, int32_t cySrc, const TOruByteReader& bits,
+                            const TOruByteReader& bitmapInfo, uint32_t usage, uint8_t constantAlpha, bool sourceAlpha);
     // Exactly one of wideText and ansiText is given; count characters; dx null or count advances.
     virtual void ExtTextOut(int32_t x, int32_t y, uint32_t options, const TOruRect* rect,
                             const char16_t* wideText, const char* ansiText, int32_t count,

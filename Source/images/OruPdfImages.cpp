@@ -53,6 +53,65 @@ std::unique_ptr<TOruPDFStream> MakeImageStream(TOruPDFDevice& device, TOruImageD
     return stream;
 }
 
+// The colours of a 32-bit bitmap with premultiplied alpha divided by it, and the alpha as a
+// 24-bit bitmap of grays in the same row order, so that both are cropped alike. False when
+// the bitmap is not uncompressed 32-bit or holds no complete row.
+bool SplitAlpha(const TOruDibHeader& header, std::string_view bits, std::string& colours, TOruDib24& alpha)
+{
+    if (header.BitCount != 32 || header.Compression != kBiRgb || header.Width <= 0)
+        return false;
+    const uint64_t stride = DibStride(header.Width, 32);
+    const uint64_t alphaStride = DibStride(header.Width, 24);
+    const uint64_t rows = std::min<uint64_t>({DibRows(header), bits.size() / stride, kOruMaxDib24Bytes / alphaStride});
+    if (rows == 0)
+        return false;
+    colours.assign(bits.data(), static_cast<size_t>(stride * rows));
+    alpha.Owned.assign(static_cast<size_t>(alphaStride * rows), '\0');
+    for (uint64_t row = 0; row < rows; ++row)
+        for (uint64_t x = 0; x < static_cast<uint64_t>(header.Width); ++x)
+        {
+            char* pixel = &colours[static_cast<size_t>(row * stride + x * 4)];
+            const uint32_t a = static_cast<uint8_t>(pixel[3]);
+            for (int c = 0; c < 3; ++c)
+            {
+                const uint32_t v = static_cast<uint8_t>(pixel[c]);
+                pixel[c] = static_cast<char>(a == 0 ? 0 : std::min<uint32_t>(255, (v * 255 + a / 2) / a));
+                alpha.Owned[static_cast<size_t>(row * alphaStride + x * 3 + c)] = static_cast<char>(a);
+            }
+        }
+    alpha.Header = header;
+    alpha.Header.BitCount = 24;
+    alpha.Header.Height = DibTopDown(header) ? -static_cast<int32_t>(rows) : static_cast<int32_t>(rows);
+    alpha.Bits = alpha.Owned;
+    return true;
+}
+
+// The DeviceGray soft mask of an image: the alpha bitmap's samples, or constant opacity alone
+// for an image of width x height without one, each scaled by the constant opacity.
+std::unique_ptr<TOruPDFStream> SoftMask(TOruPDFDevice& device, const TOruDib24* alpha, uint8_t constantAlpha,
+                                        int32_t width, int32_t height)
+{
+    std::string samples;
+    if (alpha)
+    {
+        std::string rgb;
+        AppendRgbRows(*alpha, rgb);
+        width = alpha->Header.Width;
+        height = static_cast<int32_t>(DibRows(alpha->Header));
+        samples.reserve(rgb.size() / 3);
+        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+            samples.push_back(static_cast<char>((static_cast<uint8_t>(rgb[i]) * constantAlpha + 127) / 255));
+    }
+    else
+        samples.assign(static_cast<size_t>(width) * static_cast<size_t>(height), static_cast<char>(constantAlpha));
+    auto stream = std::make_unique<TOruPDFStream>(&device, 'I');
+    stream->FExtraEntries = "\n/Type/XObject/Subtype/Image\n/Width " + IntToStr(width) + "/Height " + IntToStr(height) +
+                            "/BitsPerComponent 8\n/ColorSpace/DeviceGray\n";
+    stream->FData = std::move(samples);
+    stream->FForceCompress = true;
+    return stream;
+}
+
 std::string XObjectName(const TOruPDFStream& stream, size_t index)
 {
     return stream.FResourceName.empty() ? "orut" + IntToStr(static_cast<int64_t>(index) + 1) : stream.FResourceName;
@@ -108,17 +167,32 @@ std::unique_ptr<TOruPDFStream> TOruPDFDevice::ImageFromDIB(const TOruDibHeader& 
     }
     else
     {
+        // Blended bitmaps draw their colours divided by their alpha, which becomes the soft mask.
+        std::string unpremultiplied;
+        TOruDib24 alpha;
+        const bool hasAlpha = crop && crop->SourceAlpha && SplitAlpha(header, bits, unpremultiplied, alpha);
         TOruDib24 dib;
-        if (!DibTo24(header, bits, colors, dib))
+        if (!DibTo24(header, hasAlpha ? std::string_view(unpremultiplied) : bits, colors, dib))
             return nullptr;
         droppedRows = dib.DroppedRows;
         if (crop && crop->Crop && crop->SrcWidth > 0 && crop->SrcHeight > 0)
+        {
             CropDib24(dib, crop->SrcX, crop->SrcY, crop->SrcWidth, crop->SrcHeight);
+            if (hasAlpha)
+                CropDib24(alpha, crop->SrcX, crop->SrcY, crop->SrcWidth, crop->SrcHeight);
+        }
         const int32_t quality = FSettings.JpegCompression ? std::min(FSettings.JpegQuality, 90) : 0;
         // A colour bitmap blitted onto the page keeps what it would not change visible.
         std::string mask;
         if (masks && quality == 0 && FMaskBitmap && IsBlitOnto(rop))
             mask = rop == kRopSrcPaint ? "/Mask [0 0 0 0 0 0]" : "/Mask [255 255 255 255 255 255]";
+        if (crop && (hasAlpha || crop->ConstantAlpha < 255))
+        {
+            std::unique_ptr<TOruPDFStream> soft = SoftMask(*this, hasAlpha ? &alpha : nullptr, crop->ConstantAlpha,
+                                                           dib.Header.Width, static_cast<int32_t>(DibRows(dib.Header)));
+            mask = "/SMask " + soft->GetReference() + "\n";
+            soft->WriteStream();        // written and numbered now; the image refers to it
+        }
         if (!ImageFromDib24(dib, name, quality, mask, data))
             DebugOutput("Quov: Problem when compressing JPEG Data");
     }

@@ -201,6 +201,49 @@ TEST(MetafileImages, MaskBlitPairShowsTheShapeNotABlackBox)
     EXPECT_EQ(RenderedPixel(plain.Finish("maskpair0.pdf"), 5, 5), Rgb(0, 0, 0));
 }
 
+TEST(MetafileImages, AlphaBlendsGetASoftMaskFromPixelAndConstantAlpha)
+{
+    // Red over blue: half opacity gives purple, from the pixels' own (premultiplied) alpha, from
+    // the constant opacity, or from both; a pixel of alpha 0 leaves the blue; a 24-bit bitmap
+    // has no alpha of its own and, at full opacity, needs no mask.
+    struct TCase
+    {
+        TDib Dib;
+        uint8_t ConstantAlpha;
+        bool SourceAlpha;
+        std::string Left, Right;        // rendered colours of the left and right halves
+    };
+    const std::string purple = Rgb(128, 0, 127), red = Rgb(255, 0, 0), blue = Rgb(0, 0, 255);
+    const std::vector<TCase> cases = {
+        {MakeDib(2, 1, 32, "", Quad(128, 0, 0).substr(0, 3) + "\x80" + Quad(128, 0, 0).substr(0, 3) + "\x80"), 255,
+         true, purple, purple},
+        {MakeDib(2, 1, 32, "", Quad(255, 0, 0) + Quad(255, 0, 0)), 128, false, purple, purple},
+        {MakeDib(2, 1, 32, "", std::string(4, '\0') + Quad(255, 0, 0).substr(0, 3) + "\xff"), 128, true, blue, purple},
+        {MakeDib(2, 1, 24, "", std::string("\0\0\xff\0\0\xff\0\0", 8)), 255, true, red, red},
+    };
+    TOruEmfBuilder emf = Picture();
+    emf.StretchDIBits(0, 0, 400, 300, 1, 1, 0xFF0000);
+    for (size_t i = 0; i < cases.size(); ++i)
+        emf.AlphaBlend(static_cast<int32_t>(i) * 100, 0, 80, 80, cases[i].Dib.Info, cases[i].Dib.Bits,
+                       cases[i].ConstantAlpha, cases[i].SourceAlpha);
+    TPlayedDoc doc;
+    doc.Play(emf.Eof().Bytes());
+    const std::string path = doc.Finish("alphablend.pdf");
+    EXPECT_EQ(ImageList(path), (std::vector<std::string>{"image 1 1 rgb 3 8 image", "image 2 1 rgb 3 8 image",
+                                                         "smask 2 1 gray 1 8 image", "image 2 1 rgb 3 8 image",
+                                                         "smask 2 1 gray 1 8 image", "image 2 1 rgb 3 8 image",
+                                                         "smask 2 1 gray 1 8 image", "image 2 1 rgb 3 8 image"}));
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const int x = static_cast<int>(i) * 75;
+        EXPECT_TRUE(Near(RenderedPixel(path, x + 10, 30), cases[i].Left)) << "case " << i;
+        EXPECT_TRUE(Near(RenderedPixel(path, x + 50, 30), cases[i].Right)) << "case " << i;
+        EXPECT_EQ(RenderedPixel(path, x + 66, 30), blue) << "case " << i;
+    }
+    const TCommandResult gs = RunCommand("gs -q -dNOPAUSE -dBATCH -sDEVICE=nullpage '" + path + "' 2>&1");
+    EXPECT_EQ(gs.Output, "");
+}
+
 TEST(MetafileImages, IndexedBitmapsTakeTheSelectedPalette)
 {
     // Palette 0 green, 1 blue. An 8-bit DIB without a table of its own, and one whose table

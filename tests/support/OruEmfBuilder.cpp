@@ -518,6 +518,16 @@ TOruEmfBuilder& TOruEmfBuilder::StretchBlt(int32_t x, int32_t y, int32_t cx, int
     return Raw(77, BltBody(x, y, cx, cy, bitmapInfo, bits, rop, true, InfoInt(bitmapInfo, 4), InfoInt(bitmapInfo, 8)));
 }
 
+TOruEmfBuilder& TOruEmfBuilder::AlphaBlend(int32_t x, int32_t y, int32_t cx, int32_t cy,
+                                           const std::string& bitmapInfo, const std::string& bits,
+                                           uint8_t constantAlpha, bool sourceAlpha)
+{
+    // The blend function takes the place of the raster operation: op, flags, opacity, format.
+    const uint32_t blend = (static_cast<uint32_t>(constantAlpha) << 16) | (sourceAlpha ? 0x01000000u : 0u);
+    return Raw(114, BltBody(x, y, cx, cy, bitmapInfo, bits, blend, true, InfoInt(bitmapInfo, 4),
+                            InfoInt(bitmapInfo, 8)));
+}
+
 TOruEmfBuilder& TOruEmfBuilder::CreatePalette(uint32_t index, const std::vector<uint32_t>& entries)
 {
     UseIndex(index);

@@ -132,6 +132,9 @@ public:
                            const std::string& bits, uint32_t rop = 0x00CC0020);
     TOruEmfBuilder& StretchBlt(int32_t x, int32_t y, int32_t cx, int32_t cy, const std::string& bitmapInfo,
                                const std::string& bits, uint32_t rop = 0x00CC0020);
+    // EMR_ALPHABLEND of the whole bitmap: constant opacity, and per-pixel alpha with sourceAlpha.
+    TOruEmfBuilder& AlphaBlend(int32_t x, int32_t y, int32_t cx, int32_t cy, const std::string& bitmapInfo,
+                               const std::string& bits, uint8_t constantAlpha, bool sourceAlpha);
     // EMR_CREATEPALETTE with entries 0x00BBGGRR; EMR_SELECTPALETTE.
     TOruEmfBuilder& CreatePalette(uint32_t index, const std::vector<uint32_t>& entries);
     TOruEmfBuilder& SelectPalette(uint32_t index);
