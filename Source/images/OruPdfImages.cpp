@@ -55,10 +55,14 @@ std::unique_ptr<TOruPDFStream> MakeImageStream(TOruPDFDevice& device, TOruImageD
 
 // The colours of a 32-bit bitmap with premultiplied alpha divided by it, and the alpha as a
 // 24-bit bitmap of grays in the same row order, so that both are cropped alike. False when
-// the bitmap is not uncompressed 32-bit or holds no complete row.
+// the bitmap is not 32-bit in blue, green, red, alpha bytes or holds no complete row.
 bool SplitAlpha(const TOruDibHeader& header, std::string_view bits, std::string& colours, TOruDib24& alpha)
 {
-    if (header.BitCount != 32 || header.Compression != kBiRgb || header.Width <= 0)
+    const bool bytes = header.Compression == kBiRgb ||
+                       (header.Compression == kBiBitfields &&
+                        ((header.Masks[0] == 0xFF0000 && header.Masks[1] == 0xFF00 && header.Masks[2] == 0xFF) ||
+                         (header.Masks[0] == 0 && header.Masks[1] == 0 && header.Masks[2] == 0)));
+    if (header.BitCount != 32 || !bytes || header.Width <= 0)
         return false;
     const uint64_t stride = DibStride(header.Width, 32);
     const uint64_t alphaStride = DibStride(header.Width, 24);

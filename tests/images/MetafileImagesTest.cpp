@@ -205,7 +205,8 @@ TEST(MetafileImages, AlphaBlendsGetASoftMaskFromPixelAndConstantAlpha)
 {
     // Red over blue: half opacity gives purple, from the pixels' own (premultiplied) alpha, from
     // the constant opacity, or from both; a pixel of alpha 0 leaves the blue; a 24-bit bitmap
-    // has no alpha of its own and, at full opacity, needs no mask.
+    // has no alpha of its own and, at full opacity, needs no mask. Office's icons are 32-bit
+    // bit fields in the byte layout.
     struct TCase
     {
         TDib Dib;
@@ -218,7 +219,9 @@ TEST(MetafileImages, AlphaBlendsGetASoftMaskFromPixelAndConstantAlpha)
         {MakeDib(2, 1, 32, "", Quad(128, 0, 0).substr(0, 3) + "\x80" + Quad(128, 0, 0).substr(0, 3) + "\x80"), 255,
          true, purple, purple},
         {MakeDib(2, 1, 32, "", Quad(255, 0, 0) + Quad(255, 0, 0)), 128, false, purple, purple},
-        {MakeDib(2, 1, 32, "", std::string(4, '\0') + Quad(255, 0, 0).substr(0, 3) + "\xff"), 128, true, blue, purple},
+        {MakeDib(2, 1, 32, std::string("\0\0\xff\0\0\xff\0\0\xff\0\0\0", 12),
+                 std::string(4, '\0') + Quad(255, 0, 0).substr(0, 3) + "\xff", kBiBitfields),
+         128, true, blue, purple},
         {MakeDib(2, 1, 24, "", std::string("\0\0\xff\0\0\xff\0\0", 8)), 255, true, red, red},
     };
     TOruEmfBuilder emf = Picture();
