@@ -800,7 +800,8 @@ void TOruGenericPSDevice::ShowGlyphs(TOruTextRun& t, const TOruMatrix& m, bool p
     // Under a stretched mapping a text space unit is FAspect logical units along x, so the
     // alignment offset and the advances are converted with the position. Text placed by its
     // matrix only moves by the baseline offset, without the page's y reference.
-    const int32_t y = placedByMatrix ? PageY(t.B) - PageY(0) : PageY(t.Y + t.B);
+    const int32_t y = placedByMatrix ? ClampInt32(static_cast<int64_t>(PageY(t.B)) - PageY(0))
+                                     : PageY(ClampInt32(static_cast<int64_t>(t.Y) + t.B));
     const ld aspect = FDCStack.FAspect != 0 ? FDCStack.FAspect : 1;
     const auto toTextX = [aspect](int64_t logical) { return RoundEven(static_cast<double>(logical / aspect)); };
     int64_t logicalX = static_cast<int64_t>(t.X) + t.X0;
