@@ -387,7 +387,8 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
     {
         // Nothing to show: only the background.
         if (t.Opaque && t.Given.Right != t.Given.Left)
-            FillRectColor(t.Given.Left, t.Given.Top, t.Given.Right - t.Given.Left, t.Given.Bottom - t.Given.Top, bk);
+            FillRectColor(t.Given.Left, t.Given.Top, ClampInt32(static_cast<int64_t>(t.Given.Right) - t.Given.Left),
+                          ClampInt32(static_cast<int64_t>(t.Given.Bottom) - t.Given.Top), bk);
         return;
     }
     if (dc.FTextAlignFlags & taUpdateCP)
@@ -740,12 +741,15 @@ bool TOruGenericPSDevice::AddTextLink(const TOruTextRun& t)
     }
     else
     {
-        TransformToPage(t.RefX + t.Under1.x, t.RefY + t.Under1.y, p1);
-        TransformToPage(t.RefX + t.Under2.x, t.RefY + t.Under2.y - RoundEven(t.Size), p2);
+        TransformToPage(ClampInt32(static_cast<int64_t>(t.RefX) + t.Under1.x),
+                        ClampInt32(static_cast<int64_t>(t.RefY) + t.Under1.y), p1);
+        TransformToPage(ClampInt32(static_cast<int64_t>(t.RefX) + t.Under2.x),
+                        ClampInt32(static_cast<int64_t>(t.RefY) + t.Under2.y - RoundEven(t.Size)), p2);
     }
     const int32_t left = std::min(p1.x, p2.x), top = std::min(p1.y, p2.y);
     const std::string target = web ? t.Bytes : t.Bytes.substr(8, 255);
-    AddLinkArea(left, top, std::abs(p2.x - p1.x), std::abs(p2.y - p1.y), target, nullptr);
+    AddLinkArea(left, top, ClampInt32(std::abs(static_cast<int64_t>(p2.x) - p1.x)),
+                ClampInt32(std::abs(static_cast<int64_t>(p2.y) - p1.y)), target, nullptr);
     return bookmark;
 }
 
