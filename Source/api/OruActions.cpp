@@ -154,12 +154,12 @@ void FieldAction(TOruPDFDeviceEX& device, const TOruActionParams& p)
     const char* value = p.Field.Value;
     const std::string tip = tooltip ? tooltip : "";
     device.CheckFieldPage();
-    TQuovFieldSpec spec =
-        BuildFieldSpec(device, p.Width, p.Height, p.Kind, value ? value : "", tooltip ? &tip : nullptr);
+    TQuovFieldDefinition definition =
+        BuildFieldDefinition(device, p.Width, p.Height, p.Kind, value ? value : "", tooltip ? &tip : nullptr);
     const auto edge = [](int32_t a, int32_t b) {
         return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(a) + b, INT32_MIN, INT32_MAX));
     };
-    device.CreateField(std::move(spec), p.Left, p.Top, edge(p.Left, p.X), edge(p.Top, p.Y));
+    device.CreateField(std::move(definition), p.Left, p.Top, edge(p.Left, p.X), edge(p.Top, p.Y));
 }
 }
 

@@ -218,10 +218,10 @@ void TOruPDFDeviceEX::HiddenText(const TOruRect&, const std::string& text)
 
 void TOruPDFDeviceEX::FieldCommand(const TOruRect& rect, int32_t code, const std::string& text)
 {
-    TQuovFieldSpec spec;
-    if (!ParseFieldText(*this, text, code == 510, spec))
+    TQuovFieldDefinition definition;
+    if (!ParseFieldText(*this, text, code == 510, definition))
         return;     // not well-formed PDF: a damaged or hostile comment, ignored as such
-    CreateField(std::move(spec), rect.Left, rect.Top, rect.Right, rect.Bottom);
+    CreateField(std::move(definition), rect.Left, rect.Top, rect.Right, rect.Bottom);
 }
 
 void TOruPDFDeviceEX::ScriptCommand(int32_t code, const std::string& text)

@@ -88,15 +88,15 @@ std::string CheckBoxAppearances(TOruPDFDevice& device, int32_t w, int32_t h)
 // The value in Arial of the document's bookmark character set, a font of the shared
 // resources, so that every renderer shows the characters of that code page; the font's own
 // widths place right-aligned and centred lines. The page's current font stays as it was.
-std::string TextAppearanceContent(TOruPDFDevice& device, const TQuovFieldSpec& spec, int32_t w, int32_t h,
+std::string TextAppearanceContent(TOruPDFDevice& device, const TQuovFieldDefinition& definition, int32_t w, int32_t h,
                                   std::string& fontName, TOruCustomPDFType*& fontObject)
 {
     std::vector<std::u16string> lines(1);
-    for (const char16_t c : spec.Value)
+    for (const char16_t c : definition.Value)
     {
         if (c == u'\r' || c == u'\n')
         {
-            if (spec.MultiLine)
+            if (definition.MultiLine)
                 lines.emplace_back();
             continue;
         }
@@ -120,7 +120,7 @@ std::string TextAppearanceContent(TOruPDFDevice& device, const TQuovFieldSpec& s
     buffer.WriteInt(font, true);
     buffer.WriteFloat(size);
     buffer.WriteText("Tf 0 g ");
-    const double firstBaseline = spec.MultiLine ? h - 2 - size : (h - size * 0.72) / 2;
+    const double firstBaseline = definition.MultiLine ? h - 2 - size : (h - size * 0.72) / 2;
     for (size_t i = 0; i < lines.size(); ++i)
     {
         std::string bytes;
@@ -131,9 +131,9 @@ std::string TextAppearanceContent(TOruPDFDevice& device, const TQuovFieldSpec& s
         device.RegisterCharsA(bytes.data(), length);
         const double width = static_cast<double>(device.TextWidthA(bytes.data(), length, size));
         double x = 2;
-        if (spec.Alignment == 2)
+        if (definition.Alignment == 2)
             x = std::max(2.0, w - 2 - width);
-        else if (spec.Alignment == 1)
+        else if (definition.Alignment == 1)
             x = std::max(2.0, (w - width) / 2);
         buffer.WriteText("1 0 0 1 ");
         buffer.WriteFloat(x);
@@ -148,15 +148,15 @@ std::string TextAppearanceContent(TOruPDFDevice& device, const TQuovFieldSpec& s
 
 // The appearance entry of a text field. Outside the ANSI set the default appearance names the
 // font of the field's character set too, which the form's resources then list.
-std::string TextAppearance(TOruPDFDevice& device, TQuovAcroForm& form, TQuovFieldSpec& spec, int32_t w, int32_t h)
+std::string TextAppearance(TOruPDFDevice& device, TQuovAcroForm& form, TQuovFieldDefinition& definition, int32_t w, int32_t h)
 {
     std::string fontName;
     TOruCustomPDFType* fontObject = nullptr;
-    const std::string content = TextAppearanceContent(device, spec, w, h, fontName, fontObject);
+    const std::string content = TextAppearanceContent(device, definition, w, h, fontName, fontObject);
     std::string da;
-    if (device.FBookmarkCharset != 0 && fontObject && spec.Entries.StringValue("DA", da) && da == kDefaultAppearance)
+    if (device.FBookmarkCharset != 0 && fontObject && definition.Entries.StringValue("DA", da) && da == kDefaultAppearance)
     {
-        spec.Entries.AddString("DA", "/" + fontName + " 0 Tf 0 g ");
+        definition.Entries.AddString("DA", "/" + fontName + " 0 Tf 0 g ");
         const auto listed = [&](const std::pair<std::string, TOruCustomPDFType*>& f) { return f.first == fontName; };
         if (std::none_of(form.FFonts.begin(), form.FFonts.end(), listed))
             form.FFonts.emplace_back(fontName, fontObject);
@@ -166,16 +166,16 @@ std::string TextAppearance(TOruPDFDevice& device, TQuovAcroForm& form, TQuovFiel
 }
 
 // The entries every field needs that its text may leave out.
-void CompleteEntries(TOruPDFDevice& device, TQuovFieldSpec& spec)
+void CompleteEntries(TOruPDFDevice& device, TQuovFieldDefinition& definition)
 {
     for (const char* key : kWidgetKeys)
-        spec.Entries.Remove(key);
-    if (!spec.Entries.Find("FT"))
-        spec.Entries.AddName("FT", spec.CheckBox ? "Btn" : "Tx");
-    if (!spec.CheckBox && !spec.Entries.Find("DA"))
-        spec.Entries.AddString("DA", kDefaultAppearance);
-    if (!spec.Entries.Find("T"))
-        AddGeneratedName(device, spec.Entries);
+        definition.Entries.Remove(key);
+    if (!definition.Entries.Find("FT"))
+        definition.Entries.AddName("FT", definition.CheckBox ? "Btn" : "Tx");
+    if (!definition.CheckBox && !definition.Entries.Find("DA"))
+        definition.Entries.AddString("DA", kDefaultAppearance);
+    if (!definition.Entries.Find("T"))
+        AddGeneratedName(device, definition.Entries);
 }
 }
 
@@ -192,60 +192,60 @@ std::string PdfTextString(const std::u16string& text)
     return bytes;
 }
 
-TQuovFieldSpec BuildFieldSpec(TOruPDFDevice& device, int32_t kindFlags, int32_t textFlags, int32_t checked,
+TQuovFieldDefinition BuildFieldDefinition(TOruPDFDevice& device, int32_t kindFlags, int32_t textFlags, int32_t checked,
                               const std::string& value, const std::string* tooltip)
 {
-    TQuovFieldSpec spec;
-    TOruPdfFragment& e = spec.Entries;
+    TQuovFieldDefinition definition;
+    TOruPdfFragment& e = definition.Entries;
     if ((kindFlags & 0x01) != 0)
     {
-        spec.CheckBox = true;
-        spec.Checked = checked != 0;
+        definition.CheckBox = true;
+        definition.Checked = checked != 0;
         e.AddNumber("Ff", 0);
         e.AddName("FT", "Btn");
-        e.AddName("V", spec.Checked ? "Yes" : "Off");
+        e.AddName("V", definition.Checked ? "Yes" : "Off");
     }
     else
     {
         e.AddName("FT", "Tx");
-        spec.MultiLine = (textFlags & 0x01) != 0;
-        if (spec.MultiLine)
+        definition.MultiLine = (textFlags & 0x01) != 0;
+        if (definition.MultiLine)
             e.AddNumber("Ff", 4096);
-        spec.Alignment = (textFlags & 0x02) != 0 ? 2 : (textFlags & 0x04) != 0 ? 1 : 0;
-        if (spec.Alignment != 0)
-            e.AddNumber("Q", spec.Alignment);
-        spec.Value = DocumentText(device, value);
-        spec.HasValue = true;
-        e.AddString("V", PdfTextString(spec.Value));
+        definition.Alignment = (textFlags & 0x02) != 0 ? 2 : (textFlags & 0x04) != 0 ? 1 : 0;
+        if (definition.Alignment != 0)
+            e.AddNumber("Q", definition.Alignment);
+        definition.Value = DocumentText(device, value);
+        definition.HasValue = true;
+        e.AddString("V", PdfTextString(definition.Value));
     }
     if (tooltip)
         e.AddString("TU", PdfTextString(DocumentText(device, *tooltip)));
     e.AddString("DA", kDefaultAppearance);
     AddGeneratedName(device, e);
-    return spec;
+    return definition;
 }
 
-bool ParseFieldText(TOruPDFDevice& device, const std::string& text, bool generateName, TQuovFieldSpec& spec)
+bool ParseFieldText(TOruPDFDevice& device, const std::string& text, bool generateName, TQuovFieldDefinition& definition)
 {
     int32_t kind = 0;
     if (text.size() >= 3 && std::all_of(text.begin(), text.begin() + 3, [](char c) { return c >= '0' && c <= '9'; }))
         kind = (text[0] - '0') * 100 + (text[1] - '0') * 10 + (text[2] - '0');
-    if (!spec.Entries.Parse(text.size() >= 3 ? std::string_view(text).substr(3) : std::string_view()))
+    if (!definition.Entries.Parse(text.size() >= 3 ? std::string_view(text).substr(3) : std::string_view()))
         return false;
-    spec.CheckBox = (kind & 1) != 0;
+    definition.CheckBox = (kind & 1) != 0;
     std::string state;
-    spec.Checked = spec.CheckBox && ((spec.Entries.NameValue("V", state) && state == "Yes") ||
-                                     (spec.Entries.NameValue("AS", state) && state == "Yes"));
+    definition.Checked = definition.CheckBox && ((definition.Entries.NameValue("V", state) && state == "Yes") ||
+                                     (definition.Entries.NameValue("AS", state) && state == "Yes"));
     std::string value;
-    if (!spec.CheckBox && spec.Entries.StringValue("V", value))
+    if (!definition.CheckBox && definition.Entries.StringValue("V", value))
     {
-        spec.Value = DecodeTextString(device, value);
-        spec.HasValue = true;
+        definition.Value = DecodeTextString(device, value);
+        definition.HasValue = true;
     }
-    spec.MultiLine = (NumberValue(spec.Entries, "Ff") & 4096) != 0;
-    spec.Alignment = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(NumberValue(spec.Entries, "Q"), 0), 2));
+    definition.MultiLine = (NumberValue(definition.Entries, "Ff") & 4096) != 0;
+    definition.Alignment = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(NumberValue(definition.Entries, "Q"), 0), 2));
     if (generateName)
-        AddGeneratedName(device, spec.Entries);
+        AddGeneratedName(device, definition.Entries);
     return true;
 }
 
@@ -257,25 +257,25 @@ void TOruPDFDeviceEX::CheckFieldPage() const
         throw TOruError("No page active!");
 }
 
-TOruPDFLink& TOruPDFDeviceEX::CreateField(TQuovFieldSpec spec, int32_t left, int32_t top, int32_t right,
+TOruPDFLink& TOruPDFDeviceEX::CreateField(TQuovFieldDefinition definition, int32_t left, int32_t top, int32_t right,
                                          int32_t bottom)
 {
     CheckFieldPage();
     TOruPDFCatalogEx& catalog = CatalogEx();
     if (!catalog.FAcroForm)
         catalog.FAcroForm = std::make_unique<TQuovAcroForm>(this);
-    CompleteEntries(*this, spec);
+    CompleteEntries(*this, definition);
 
     const auto w = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(static_cast<int64_t>(right) - left, 0), INT32_MAX));
     const auto h = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(static_cast<int64_t>(bottom) - top, 0), INT32_MAX));
     std::string appearance;
-    if (spec.CheckBox)
-        appearance = "/AS /" + std::string(spec.Checked ? "Yes" : "Off") + "\r" + CheckBoxAppearances(*this, w, h);
-    else if (spec.HasValue)
-        appearance = TextAppearance(*this, *catalog.FAcroForm, spec, w, h);
+    if (definition.CheckBox)
+        appearance = "/AS /" + std::string(definition.Checked ? "Yes" : "Off") + "\r" + CheckBoxAppearances(*this, w, h);
+    else if (definition.HasValue)
+        appearance = TextAppearance(*this, *catalog.FAcroForm, definition, w, h);
 
     TOruPDFLink& widget = AddWidget(*FCurrentPage, left, top, right, bottom);
-    widget.FText += spec.Entries.Write([&widget](const std::string& t) { return widget.EncryptText(t); }) +
+    widget.FText += definition.Entries.Write([&widget](const std::string& t) { return widget.EncryptText(t); }) +
                     "\r/H /I\r" + appearance;
     catalog.FAcroForm->FFields.push_back(&widget);
     return widget;

@@ -34,7 +34,7 @@ protected:
 
 // What a field is made of before it is written: its kind, the entries of its dictionary and
 // what its appearance shows.
-struct TQuovFieldSpec
+struct TQuovFieldDefinition
 {
     bool CheckBox = false;
     bool Checked = false;
@@ -49,13 +49,13 @@ struct TQuovFieldSpec
 // 0x01 multi-line, 0x02 right aligned, 0x04 centred. Value and tool-tip are 8-bit texts in the
 // code page of the document's bookmark character set; they are kept as UTF-16. The generated
 // name "Field" n counts the document's fields.
-TQuovFieldSpec BuildFieldSpec(TOruPDFDevice& device, int32_t kindFlags, int32_t textFlags, int32_t checked,
+TQuovFieldDefinition BuildFieldDefinition(TOruPDFDevice& device, int32_t kindFlags, int32_t textFlags, int32_t checked,
                               const std::string& value, const std::string* tooltip);
 
 // A field text of a metafile command: three digits of kind (odd: check box) and the entries of
 // the field dictionary. False when the entries are not well-formed PDF. With generateName the
 // field is called "Field" n whatever its text says.
-bool ParseFieldText(TOruPDFDevice& device, const std::string& text, bool generateName, TQuovFieldSpec& spec);
+bool ParseFieldText(TOruPDFDevice& device, const std::string& text, bool generateName, TQuovFieldDefinition& definition);
 
 // A text string of a document object: plain when it is ASCII, else UTF-16BE behind a
 // byte-order mark.

@@ -10,7 +10,7 @@
 #include "pdf/OruPdfDev.h"
 
 class TOruPDFLink;
-struct TQuovFieldSpec;
+struct TQuovFieldDefinition;
 class TOruPDFOutlineNode;
 
 // The document device of the library. It always writes "%PDF-1.4" and a catalog
@@ -40,7 +40,7 @@ public:
     // current page.
     // Fields need an open document and page: "Device is not open!", "No page active!".
     void CheckFieldPage() const;
-    TOruPDFLink& CreateField(TQuovFieldSpec spec, int32_t left, int32_t top, int32_t right, int32_t bottom);
+    TOruPDFLink& CreateField(TQuovFieldDefinition definition, int32_t left, int32_t top, int32_t right, int32_t bottom);
     // A document-level script under the name; its object number.
     int32_t AddJavaScriptAction(const std::string& name, const std::string& script);
     // With the key "OPENACTION" the scripts called name join the open action.

@@ -15,12 +15,12 @@ namespace
 void TextField(TOruPDFDeviceEX& device, int32_t left, int32_t top, int32_t w, int32_t h, const std::string& value,
                int32_t textFlags = 0, const std::string* tooltip = nullptr)
 {
-    device.CreateField(BuildFieldSpec(device, 0, textFlags, 0, value, tooltip), left, top, left + w, top + h);
+    device.CreateField(BuildFieldDefinition(device, 0, textFlags, 0, value, tooltip), left, top, left + w, top + h);
 }
 
 void CheckBox(TOruPDFDeviceEX& device, int32_t left, int32_t top, int32_t size, bool checked)
 {
-    device.CreateField(BuildFieldSpec(device, 1, 0, checked ? 1 : 0, "", nullptr), left, top, left + size,
+    device.CreateField(BuildFieldDefinition(device, 1, 0, checked ? 1 : 0, "", nullptr), left, top, left + size,
                        top + size);
 }
 
