@@ -520,10 +520,10 @@ void TOruGenericPSDevice::WriteTextState(TOruPDFDeviceWorkBuffer& buffer, float 
         r.FSubscript = d.FSubscript;
         r.FSuperscript = d.FSuperscript;
     }
-    if (r.FTextDirty || r.FFillColor != d.FTextColor)
+    if (const uint32_t color = ResolvedColor(d.FTextColor); r.FTextDirty || r.FFillColor != color)
     {
-        buffer.WriteColor(d.FTextColor, "rg ");
-        r.FFillColor = d.FTextColor;
+        buffer.WriteColor(color, "rg ");
+        r.FFillColor = color;
     }
     if (d.FOutlineTextSet && (r.FTextDirty || d.FOutlineText))
         buffer.WriteText(d.FOutlineText ? "1 Tr " : "0 Tr ");

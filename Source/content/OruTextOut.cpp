@@ -141,7 +141,7 @@ void TOruGenericPSDevice::DrawDecoration(int32_t x0, int32_t y0, const TOruPoint
     FBuffer->WriteText(" q ");
     if (DC().FPenStyle != psSolid)
         FBuffer->WriteText("[] 0 d ");
-    FBuffer->WriteColor(DC().FTextColor, "RG ");
+    FBuffer->WriteColor(ResolvedColor(DC().FTextColor), "RG ");
     FBuffer->WriteScaledFloat(lineWidth);
     FBuffer->WriteText("w ");
     FBuffer->WriteScaledFloat(static_cast<double>(x0) + p1.x);
@@ -378,7 +378,7 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
         return;
     TOruTextRun t(DC(), x, y, wideText, count);
     TOruDCState& dc = t.Dc;
-    const uint32_t bk = dc.FBkColor;
+    const uint32_t bk = ResolvedColor(dc.FBkColor);
     const bool plainBackground = bk == 0xFFFFFF || bk == 0xFF000000;
     t.Opaque = (options & etoOpaque) != 0 && !((FSettings.DrawOptions & doSkipWhite) != 0 && plainBackground);
     t.Clipped = (options & etoClipped) != 0 && (FSettings.DrawOptions & doNoTextClip) == 0 && (dc.FTextAlignFlags & taRight) == 0;
@@ -450,7 +450,7 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
     AlignText(t);
     t.FontDecorations = GetDecorationMetrics(t.Size, t.UnderlineDrop, t.StrikeoutRise, t.DecorationThickness);
     PlaceDecorations(t, FDCStack.GetTextRotation());
-    DrawThumbnailRect(t.X, t.Y, t.A, t.Under1.y - 1, dc.FTextColor);
+    DrawThumbnailRect(t.X, t.Y, t.A, t.Under1.y - 1, ResolvedColor(dc.FTextColor));
     WriteTextBackground(t, bk);
     // CJK text is drawn condensed.
     if (t.Cjk)

@@ -50,14 +50,15 @@ int32_t TOruPDFDevice::PatternImage(const TOruDvBrush& brush, const TOruDCState&
     topDown = DibTopDown(header);
     // A monochrome brush takes the text colour for its 0 bits and the background for its 1 bits.
     const bool mono = brush.FStyle == bsPattern;
+    const uint32_t text = ResolvedColor(dc.FTextColor), back = ResolvedColor(dc.FBkColor);
     const std::string key = "brush " + IntToStr(brush.FSerial) + "," +
-                            (mono ? ColorKey(dc.FTextColor) + ColorKey(dc.FBkColor) : std::string());
+                            (mono ? ColorKey(text) + ColorKey(back) : std::string());
     for (const auto& entry : FImageKeys)
         if (entry.first == key)
             return entry.second;
     std::vector<TOruRgb> colors;
     if (mono)
-        colors = {RgbOf(dc.FTextColor), RgbOf(dc.FBkColor)};
+        colors = {RgbOf(text), RgbOf(back)};
     else
     {
         TOruBitmapDraw draw;
@@ -91,14 +92,14 @@ int32_t TOruPDFDevice::BrushPattern()
         if (!lines)
             return 0;
         // The gaps take the background colour while the background mode is opaque.
-        key = "hatch " + IntToStr(dc.FBrushHatch) + "," + ColorKey(dc.FBrushColor) +
-              (dc.FBkOpaque ? ColorKey(dc.FBkColor) : std::string("-,"));
+        const uint32_t color = ResolvedColor(dc.FBrushColor), back = ResolvedColor(dc.FBkColor);
+        key = "hatch " + IntToStr(dc.FBrushHatch) + "," + ColorKey(color) + (dc.FBkOpaque ? ColorKey(back) : std::string("-,"));
         if (dc.FBkOpaque)
         {
-            cell.WriteColor(dc.FBkColor, "rg ");
+            cell.WriteColor(back, "rg ");
             cell.WriteText("0 0 8 8 re f ");
         }
-        cell.WriteColor(dc.FBrushColor, "RG ");
+        cell.WriteColor(color, "RG ");
         cell.WriteText("1 w 0 J ");
         cell.WriteText(lines);
         cell.WriteText("S ");

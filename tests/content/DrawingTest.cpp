@@ -278,7 +278,15 @@ TEST(Drawing, PixelsPolygonsAndPaletteColours)
     // A pixel in its own colour, and a brush in palette entry 1.
     b.SetPixel(30, 5, 0x0000FF);
     b.CreatePalette(2, {0x00FF00, 0xFF0000}).SelectPalette(2);
-    b.CreateBrush(1, 0, 0x01000001).SelectObject(1).Rectangle(25, 15, 40, 30).Eof();
+    b.CreateBrush(1, 0, 0x01000001).SelectObject(1).Rectangle(25, 15, 40, 30);
+    // Text in palette entry 1 on an opaque background in entry 0.
+    TOruEmfText text;
+    text.X = 0;
+    text.Y = 22;
+    text.Options = 2;
+    text.Rect = {0, 22, 20, 30};
+    b.CreateFont(3, 8, u"Arial").SelectObject(3).SetTextColor(0x01000001).SetBkColor(0x01000000);
+    b.ExtTextOutW(text, u"i").Eof();
     const TOruDrawnPage page = DrawnPage(b.Bytes());
     EXPECT_EQ(page.ReaderWarnings(), "");
     const TOruPixmap p = RenderPage(page.Path, 1, 288);
@@ -287,4 +295,6 @@ TEST(Drawing, PixelsPolygonsAndPaletteColours)
     EXPECT_EQ(At(p, 30, 5), "red");
     EXPECT_EQ(At(p, 31, 5), "white");
     EXPECT_EQ(At(p, 32, 20), "blue");
+    EXPECT_EQ(At(p, 18, 28), "green");
+    EXPECT_NE(page.Content.find("0 0 1 rg"), std::string::npos) << page.Content;
 }
