@@ -1,8 +1,12 @@
-// Real-world metafiles with text: what poppler extracts holds the known lines, in reading order.
+// Real-world metafiles with text: what poppler extracts holds the known lines, in reading order,
+// and the words of their text records come back from the converted pages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -130,23 +134,78 @@ std::vector<std::string> RecordWords(const std::string& emf)
     return words;
 }
 
-// The same words in poppler's text of the converted page.
-std::vector<std::string> ExtractedWords(const std::string& text)
+bool IsWordCharacter(char c)
 {
-    std::vector<std::string> words;
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The same words in poppler's text of the converted page, with how often each occurs.
+std::map<std::string, size_t> ExtractedWords(const std::string& text)
+{
+    std::map<std::string, size_t> words;
     std::string word;
     for (const char c : text + " ")
     {
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+        if (IsWordCharacter(c))
             word += c;
         else
         {
             if (word.size() >= 3)
-                words.push_back(word);
+                ++words[word];
             word.clear();
         }
     }
     return words;
+}
+
+struct TSlantedReading
+{
+    std::map<std::string, size_t> All;      // every word mutool reads, with its count
+    std::map<std::string, size_t> Slanted;  // those it reads on a line neither horizontal nor vertical
+};
+
+// The words of mutool's structured text (one <char c="..."/> per character inside <line dir="x y">).
+TSlantedReading MutoolWords(const std::string& stext)
+{
+    TSlantedReading reading;
+    std::string word;
+    bool slanted = false;
+    const auto flush = [&]() {
+        if (word.size() >= 3)
+        {
+            ++reading.All[word];
+            if (slanted)
+                ++reading.Slanted[word];
+        }
+        word.clear();
+    };
+    for (size_t at = stext.find('<'); at != std::string::npos; at = stext.find('<', at + 1))
+    {
+        const size_t end = stext.find('>', at);
+        const std::string tag = stext.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (tag.compare(0, 6, "<line ") == 0)
+        {
+            flush();
+            double x = 1, y = 0;
+            const size_t dir = tag.find(" dir=\"");
+            if (dir != std::string::npos && std::sscanf(tag.c_str() + dir + 6, "%lf %lf", &x, &y) != 2)
+                x = 1, y = 0;
+            slanted = std::min(std::fabs(x), std::fabs(y)) > 0.01;
+        }
+        else if (tag.compare(0, 6, "<char ") == 0)
+        {
+            // An escaped character (&amp;, &#x3b1;) is never a word character.
+            const size_t c = tag.find(" c=\"");
+            if (c != std::string::npos && c + 6 < tag.size() && tag[c + 5] == '"' && IsWordCharacter(tag[c + 4]))
+                word += tag[c + 4];
+            else
+                flush();
+        }
+        else if (tag.compare(0, 7, "</line>") == 0)
+            flush();
+    }
+    flush();
+    return reading;
 }
 }
 
@@ -171,17 +230,31 @@ TEST(TextCorpus, WordsOfTheTextRecordsComeBackFromTheConvertedPages)
         device.PlayEnhMetafile(TOruMetafileHandle::AddEnhanced(emf), 0, 0, 0, 0, 0, 0);
         device.EndDoc();
         const std::string path = t.SaveTemp("recall.pdf");
-        std::vector<std::string> found = ExtractedWords(RunCommand("pdftotext '" + path + "' -").Output);
-        std::sort(found.begin(), found.end());
-        size_t hits = 0;
-        for (const std::string& w : wanted)
-        {
-            const auto it = std::lower_bound(found.begin(), found.end(), w);
-            if (it != found.end() && *it == w)
+        std::map<std::string, size_t> found = ExtractedWords(RunCommand("pdftotext '" + path + "' -").Output);
+        const auto matched = [&wanted](std::map<std::string, size_t> available) {
+            size_t hits = 0;
+            for (const std::string& w : wanted)
             {
-                ++hits;
-                found.erase(it);
+                const auto it = available.find(w);
+                if (it != available.end() && it->second > 0)
+                {
+                    ++hits;
+                    --it->second;
+                }
             }
+            return hits;
+        };
+        size_t hits = matched(found);
+        // Poppler builds words along horizontal and vertical baselines only: text on a slanted
+        // baseline (an escapement, a rotating world transform, spiral text) comes out as
+        // fragments of a few letters, whatever their order. mutool follows a baseline at any
+        // angle, so a word it reads on a slanted line counts as often as mutool reads it.
+        if (hits < wanted.size())
+        {
+            const TSlantedReading mutool = MutoolWords(RunCommand("mutool draw -q -F stext -o - '" + path + "' 2>/dev/null").Output);
+            for (const auto& slanted : mutool.Slanted)
+                found[slanted.first] = std::max(found[slanted.first], mutool.All.at(slanted.first));
+            hits = matched(found);
         }
         recalls.emplace_back(static_cast<double>(hits) / static_cast<double>(wanted.size()), file.substr(corpus.size()));
     }
