@@ -71,6 +71,8 @@ public:
     void AlphaBlend(int32_t xDest, int32_t yDest, int32_t cxDest, int32_t cyDest, int32_t xSrc, int32_t ySrc,
                     int32_t cxSrc, int32_t cySrc, const TOruByteReader& bits, const TOruByteReader& bitmapInfo,
                     uint32_t usage, uint8_t constantAlpha, bool sourceAlpha) override;
+    void GradientFill(const std::vector<TOruGradientVertex>& vertices, const std::vector<uint32_t>& indices,
+                      TOruGradientMode mode) override;
     void ExtTextOut(int32_t x, int32_t y, uint32_t options, const TOruRect* rect, const char16_t* wideText,
                     const char* ansiText, int32_t count, const int32_t* dx) override;
     void OffsetClipRgn(int32_t x, int32_t y) override;
@@ -112,6 +114,10 @@ public:
     // The tiling pattern that paints the selected hatched or bitmap brush (its number in the
     // resources' /Pattern entries), or 0 to fill with the brush colour.
     virtual int32_t BrushPattern();
+    // The shading of the resources' /Shading entries (its number, "/Sh" + number) for a shading
+    // dictionary and, for a mesh, its vertex data; the same key gives the same shading. 0 when
+    // the device keeps no resources.
+    virtual int32_t AddShading(const std::string& key, const std::string& dictionary, std::string meshData);
     // A colour reference as RGB: palette indices through the selected palette.
     uint32_t ResolvedColor(uint32_t color);
 

@@ -33,7 +33,7 @@ enum : uint32_t
     EMR_POLYBEZIER16 = 85, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88,
     EMR_POLYLINETO16 = 89, EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_CREATEMONOBRUSH = 93,
     EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_EXTCREATEPEN = 95, EMR_CREATECOLORSPACE = 99,
-    EMR_SMALLTEXTOUT = 108, EMR_ALPHABLEND = 114, EMR_CREATECOLORSPACEW = 122,
+    EMR_SMALLTEXTOUT = 108, EMR_ALPHABLEND = 114, EMR_GRADIENTFILL = 118, EMR_CREATECOLORSPACEW = 122,
 };
 
 // The handle map grows for creation records whose index exceeds the header's count, up to the
@@ -129,6 +129,7 @@ private:
     void PlayBlt(TOruByteReader& r, bool stretch);
     void PlayStretchDIBits(TOruByteReader& r);
     void PlayAlphaBlend(TOruByteReader& r);
+    void PlayGradientFill(TOruByteReader& r);
     bool ReadPoints(TOruByteReader& r, uint32_t count, bool shortPoints);
     int32_t Resolve(uint32_t index) const;
     void Store(uint32_t index, int32_t handle);
@@ -575,6 +576,43 @@ void TOruEmfPlayback::PlayAlphaBlend(TOruByteReader& r)
     }
 }
 
+// EMR_GRADIENTFILL: the vertices (point and 16-bit channels), then two vertex indices per
+// rectangle or three per triangle. Writers pad the rectangles' list to the triangles' size,
+// so what follows the objects is not read. A record whose objects name a vertex it lacks
+// is skipped whole, as GDI refuses the call.
+void TOruEmfPlayback::PlayGradientFill(TOruByteReader& r)
+{
+    if (!r.Has(28))
+        return;
+    r.Skip(16);                         // bounds
+    const uint32_t vertexCount = r.U32LE();
+    const uint32_t objectCount = r.U32LE();
+    const uint32_t mode = r.U32LE();
+    if (mode > gmTriangle || !r.HasArray(vertexCount, 16))
+        return;
+    std::vector<TOruGradientVertex> vertices(vertexCount);
+    for (TOruGradientVertex& v : vertices)
+    {
+        v.X = r.I32LE();
+        v.Y = r.I32LE();
+        v.R = static_cast<uint8_t>(r.U16LE() >> 8);
+        v.G = static_cast<uint8_t>(r.U16LE() >> 8);
+        v.B = static_cast<uint8_t>(r.U16LE() >> 8);
+        r.Skip(2);                      // alpha: not used by the fill
+    }
+    const uint32_t perObject = mode == gmTriangle ? 3 : 2;
+    if (!r.HasArray(objectCount, perObject * 4))
+        return;
+    std::vector<uint32_t> indices(static_cast<size_t>(objectCount) * perObject);
+    for (uint32_t& index : indices)
+    {
+        index = r.U32LE();
+        if (index >= vertexCount)
+            return;
+    }
+    FDevice.GradientFill(vertices, indices, static_cast<TOruGradientMode>(mode));
+}
+
 // Mapping, transforms, the state stack, attributes, selections, clipping, and the current
 // position (moving it and drawing a line to a point).
 bool TOruEmfPlayback::PlayStateRecord(uint32_t type, TOruByteReader& r)
@@ -962,6 +1000,7 @@ void TOruEmfPlayback::Play(uint32_t type, TOruByteReader r)
     case EMR_STRETCHBLT: PlayBlt(r, true); break;
     case EMR_STRETCHDIBITS: PlayStretchDIBits(r); break;
     case EMR_ALPHABLEND: PlayAlphaBlend(r); break;
+    case EMR_GRADIENTFILL: PlayGradientFill(r); break;
     case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW: PlayText(type, r); break;
     case EMR_SMALLTEXTOUT: PlaySmallText(r); break;
     default:

@@ -95,6 +95,11 @@ void TOruGenericDevice::AlphaBlend(int32_t xDest, int32_t yDest, int32_t cxDest,
     StretchDIBits(xDest, yDest, cxDest, cyDest, xSrc, ySrc, cxSrc, cySrc, bits, bitmapInfo, usage, 0x00CC0020);
 }
 
+void TOruGenericDevice::GradientFill(const std::vector<TOruGradientVertex>&, const std::vector<uint32_t>&,
+                                     TOruGradientMode)
+{
+}
+
 int32_t TOruGenericDevice::DrawBitmap(const TOruBitmapDraw&)
 {
     return 0;

@@ -35,6 +35,18 @@ struct TOruBitmapDraw
 };
 
 // Colour-table usage of a bitmap record.
+// A vertex of EMR_GRADIENTFILL: a logical point and its colour (the high bytes of GDI's 16-bit channels).
+struct TOruGradientVertex
+{
+    int32_t X = 0, Y = 0;
+    uint8_t R = 0, G = 0, B = 0;
+};
+
+// How EMR_GRADIENTFILL joins its vertices: rectangles shaded from left to right or top to bottom
+// (vertex pairs), or triangles shaded between their corners (vertex triples).
+enum TOruGradientMode : uint32_t { gmRectH = 0, gmRectV = 1, gmTriangle = 2 };
+
+// Colour-table usage of a bitmap record.
 enum TOruDibUsage : uint32_t
 {
     kDibRgbColors = 0,
@@ -125,6 +137,10 @@ public:
     virtual void AlphaBlend(int32_t xDest, int32_t yDest, int32_t cxDest, int32_t cyDest, int32_t xSrc, int32_t ySrc,
                             int32_t cxSrc, int32_t cySrc, const TOruByteReader& bits,
                             const TOruByteReader& bitmapInfo, uint32_t usage, uint8_t constantAlpha, bool sourceAlpha);
+    // Rectangles or triangles shaded between the colours of their vertices; indices name
+    // vertices, two per rectangle or three per triangle, each within the list.
+    virtual void GradientFill(const std::vector<TOruGradientVertex>& vertices, const std::vector<uint32_t>& indices,
+                              TOruGradientMode mode);
     // Exactly one of wideText and ansiText is given; count characters; dx null or count advances.
     virtual void ExtTextOut(int32_t x, int32_t y, uint32_t options, const TOruRect* rect,
                             const char16_t* wideText, const char* ansiText, int32_t count,

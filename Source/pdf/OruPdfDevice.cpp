@@ -95,6 +95,7 @@ bool TOruPDFDevice::BeginDoc(int32_t width, int32_t height, int32_t resolution, 
     FImportAbort = false;
     FImageKeys.clear();
     FPatternKeys.clear();
+    FShadingKeys.clear();
     FFormFieldCount = 0;
     FImportedPages = 0;
     FOutlineSkip = 0;

@@ -71,6 +71,8 @@ public:
     bool GetDecorationMetrics(float size, float& underline, float& strikeout, float& thickness) override;
     // Tiling patterns of hatched and bitmap brushes (images/).
     int32_t BrushPattern() override;
+    // Shadings of gradient fills (images/).
+    int32_t AddShading(const std::string& key, const std::string& dictionary, std::string meshData) override;
     TOruPDFFont* TextFont();                    // the current font resource, or null
 
     virtual void CheckPageStarted();
@@ -145,6 +147,7 @@ public:
     std::vector<std::unique_ptr<TOruPDFPage>> FPendingPages;
     std::vector<std::pair<std::string, int32_t>> FImageKeys;   // upper-cased key, image number
     std::vector<std::pair<std::string, int32_t>> FPatternKeys; // what a pattern paints and where, its number
+    std::vector<std::pair<std::string, int32_t>> FShadingKeys; // an axial shading's dictionary, its number
     int32_t FMergePageCount = 0;
     std::unique_ptr<TOruMergeFile> FMerge;      // open during begin document only
     // Offset of the last cross-reference section of a continued merge file, 0 when the

@@ -195,5 +195,6 @@ void TOruPDFResource::WriteObject()
     for (const auto& pattern : FPatterns)
         patterns.push_back(pattern.get());
     WriteRefDict("Pattern", "/P", patterns, 1);
+    WriteRefDict("Shading", "/Sh", Items(FShadings), 1);
     device.WriteLine(">> \rendobj");
 }

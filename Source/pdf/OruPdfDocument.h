@@ -96,6 +96,7 @@ public:
     std::vector<std::pair<std::string, std::unique_ptr<TOruPDFStream>>> FXObjects;   // keyed by reuse key
     std::vector<std::unique_ptr<TOruCustomPDFType>> FEncodings;
     std::vector<std::unique_ptr<TOruPDFStream>> FPatterns;     // "/P" and the 1-based position
+    std::vector<std::unique_ptr<TOruCustomPDFType>> FShadings; // "/Sh" and the 1-based position; written when made
     TOruCustomPDFType* FCurrentFont = nullptr;
 
 protected:

@@ -298,3 +298,48 @@ TEST(Drawing, PixelsPolygonsAndPaletteColours)
     EXPECT_EQ(At(p, 18, 28), "green");
     EXPECT_NE(page.Content.find("0 0 1 rg"), std::string::npos) << page.Content;
 }
+
+namespace
+{
+// A rendered "RRGGBB" pixel within a few steps of the colour expected.
+::testing::AssertionResult Near(const std::string& hex, uint32_t rgb)
+{
+    if (hex.size() != 6)
+        return ::testing::AssertionFailure() << hex;
+    const uint32_t got = static_cast<uint32_t>(std::stoul(hex, nullptr, 16));
+    for (int shift = 0; shift <= 16; shift += 8)
+        if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > 12)
+            return ::testing::AssertionFailure() << hex;
+    return ::testing::AssertionSuccess();
+}
+}
+
+TEST(Drawing, GradientFillsShadeRectanglesAndTriangles)
+{
+    // Horizontal red to blue; vertical green (top) to black; the same horizontal one given
+    // right to left; a triangle red, green, blue; and a rectangle naming a vertex the record
+    // lacks, which GDI refuses whole.
+    constexpr uint16_t F = 0xFFFF;
+    B b = Picture();
+    b.GradientFill({{0, 0, F, 0, 0}, {200, 100, 0, 0, F}}, {0, 1}, 0);
+    b.GradientFill({{200, 0, 0, F, 0}, {400, 100, 0, 0, 0}}, {0, 1}, 1);
+    b.GradientFill({{400, 150, F, 0, 0}, {200, 250, 0, 0, F}}, {0, 1}, 0);
+    b.GradientFill({{0, 150, F, 0, 0}, {200, 150, 0, F, 0}, {0, 300, 0, 0, F}}, {0, 1, 2}, 2);
+    b.GradientFill({{300, 260, 0, 0, 0}, {400, 300, 0, 0, 0}}, {0, 7}, 0);
+    const TOruDrawnPage page = DrawnPage(b.Eof().Bytes());
+    EXPECT_EQ(page.ReaderWarnings(), "");
+    EXPECT_NE(page.Content.find(" re W n /Sh1 sh Q"), std::string::npos) << page.Content;
+    const struct
+    {
+        int X, Y;                       // picture pixels
+        uint32_t Rgb;                   // 0xRRGGBB
+    } points[] = {
+        {4, 50, 0xFF0000}, {100, 50, 0x800080}, {196, 50, 0x0000FF}, {100, 104, 0xFFFFFF},   // horizontal
+        {300, 4, 0x00FF00}, {300, 50, 0x008000}, {300, 96, 0x000000}, {300, 104, 0xFFFFFF}, // vertical
+        {396, 200, 0xFF0000}, {204, 200, 0x0000FF}, {300, 146, 0xFFFFFF},                    // right to left
+        {2, 152, 0xFF0000}, {197, 151, 0x00FF00}, {1, 297, 0x0000FF}, {150, 260, 0xFFFFFF},  // triangle
+        {350, 280, 0xFFFFFF},                                                                  // refused
+    };
+    for (const auto& p : points)
+        EXPECT_TRUE(Near(page.Pixel(p.X * 3 / 4, p.Y * 3 / 4), p.Rgb)) << p.X << "," << p.Y;
+}

@@ -10,17 +10,26 @@
 
 namespace
 {
-// The content stream of a one-page document written without compression.
+// The content stream of a one-page document written without compression: the first stream
+// whose dictionary holds no more than its length (images and shadings state their kind).
 std::string PageContent(const std::string& pdf)
 {
-    const size_t at = pdf.find("stream", pdf.find("/Length"));
-    const size_t end = pdf.find("endstream", at);
-    if (at == std::string::npos || end == std::string::npos)
-        return std::string();
-    size_t from = at + 6;
-    while (from < end && (pdf[from] == '\r' || pdf[from] == '\n'))
-        ++from;
-    return pdf.substr(from, end - from);
+    for (size_t length = pdf.find("/Length"); length != std::string::npos; length = pdf.find("/Length", length + 1))
+    {
+        const size_t at = pdf.find("stream", length);
+        const size_t end = pdf.find("endstream", at);
+        if (at == std::string::npos || end == std::string::npos)
+            return std::string();
+        const size_t object = pdf.rfind(" obj", length);
+        const std::string dictionary = pdf.substr(object, length - object);
+        if (dictionary.find("/Type") != std::string::npos || dictionary.find("/ShadingType") != std::string::npos)
+            continue;
+        size_t from = at + 6;
+        while (from < end && (pdf[from] == '\r' || pdf[from] == '\n'))
+            ++from;
+        return pdf.substr(from, end - from);
+    }
+    return std::string();
 }
 
 void ORUPDF_CALL KeepMessage(void* userData, int32_t kind, int32_t, void* data)

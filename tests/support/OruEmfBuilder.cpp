@@ -528,6 +528,25 @@ TOruEmfBuilder& TOruEmfBuilder::AlphaBlend(int32_t x, int32_t y, int32_t cx, int
                             InfoInt(bitmapInfo, 8)));
 }
 
+TOruEmfBuilder& TOruEmfBuilder::GradientFill(const std::vector<TGradientVertex>& vertices,
+                                             const std::vector<uint32_t>& indices, uint32_t mode)
+{
+    std::string body;
+    PutRect(body, TOruEmfRect{0, 0, -1, -1});
+    PutU32(body, static_cast<uint32_t>(vertices.size()));
+    PutU32(body, static_cast<uint32_t>(indices.size() / (mode == 2 ? 3 : 2)));
+    PutU32(body, mode);
+    for (const TGradientVertex& v : vertices)
+    {
+        body += Ints({v.x, v.y});
+        for (const uint16_t c : {v.R, v.G, v.B, uint16_t(0)})
+            PutU16(body, c);
+    }
+    for (const uint32_t i : indices)
+        PutU32(body, i);
+    return Raw(118, body);
+}
+
 TOruEmfBuilder& TOruEmfBuilder::CreatePalette(uint32_t index, const std::vector<uint32_t>& entries)
 {
     UseIndex(index);

@@ -135,6 +135,15 @@ public:
     // EMR_ALPHABLEND of the whole bitmap: constant opacity, and per-pixel alpha with sourceAlpha.
     TOruEmfBuilder& AlphaBlend(int32_t x, int32_t y, int32_t cx, int32_t cy, const std::string& bitmapInfo,
                                const std::string& bits, uint8_t constantAlpha, bool sourceAlpha);
+    // EMR_GRADIENTFILL: vertices with 16-bit channels, two indices per rectangle (modes 0 and 1)
+    // or three per triangle (mode 2).
+    struct TGradientVertex
+    {
+        int32_t x = 0, y = 0;
+        uint16_t R = 0, G = 0, B = 0;
+    };
+    TOruEmfBuilder& GradientFill(const std::vector<TGradientVertex>& vertices, const std::vector<uint32_t>& indices,
+                                 uint32_t mode);
     // EMR_CREATEPALETTE with entries 0x00BBGGRR; EMR_SELECTPALETTE.
     TOruEmfBuilder& CreatePalette(uint32_t index, const std::vector<uint32_t>& entries);
     TOruEmfBuilder& SelectPalette(uint32_t index);
