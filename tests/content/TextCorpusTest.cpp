@@ -96,16 +96,35 @@ uint32_t U32At(const std::string& s, size_t at)
            static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24;
 }
 
+bool IsWordCharacter(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 // The words (runs of ASCII letters and digits, three or more) of the character text records of
-// a metafile, read from the records themselves; glyph-number records hold no characters.
+// a metafile (EMR_EXTTEXTOUTA, EMR_EXTTEXTOUTW, EMR_SMALLTEXTOUT), read from the records
+// themselves; glyph-number records hold no characters.
 std::vector<std::string> RecordWords(const std::string& emf)
 {
+    constexpr uint32_t kGlyphIndex = 0x10, kNoRect = 0x100, kSmallChars = 0x200;
     std::vector<std::string> words;
     std::string word;
     const auto flush = [&]() {
         if (word.size() >= 3)
             words.push_back(word);
         word.clear();
+    };
+    const auto readCharacters = [&](size_t from, uint32_t count, size_t unit) {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const size_t p = from + i * unit;
+            const uint32_t c = static_cast<uint8_t>(emf[p]) | (unit == 2 ? static_cast<uint8_t>(emf[p + 1]) << 8 : 0);
+            if (c < 0x80 && IsWordCharacter(static_cast<char>(c)))
+                word += static_cast<char>(c);
+            else
+                flush();
+        }
+        flush();
     };
     for (size_t at = 0; at + 8 <= emf.size();)
     {
@@ -116,27 +135,20 @@ std::vector<std::string> RecordWords(const std::string& emf)
         {
             const uint32_t count = U32At(emf, at + 44), offset = U32At(emf, at + 48), options = U32At(emf, at + 52);
             const size_t unit = type == 84 ? 2 : 1;
-            if ((options & 0x10) == 0 && offset + count * unit <= size)
-                for (uint32_t i = 0; i < count; ++i)
-                {
-                    const size_t p = at + offset + i * unit;
-                    const uint32_t c = unit == 2 ? (U32At(emf, p) & 0xFFFF) : static_cast<uint8_t>(emf[p]);
-                    const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-                    if (alnum)
-                        word += static_cast<char>(c);
-                    else
-                        flush();
-                }
-            flush();
+            if ((options & kGlyphIndex) == 0 && count <= size && offset + count * unit <= size)
+                readCharacters(at + offset, count, unit);
+        }
+        else if (type == 108 && size >= 36)
+        {
+            const uint32_t count = U32At(emf, at + 16), options = U32At(emf, at + 20);
+            const size_t unit = (options & kSmallChars) != 0 ? 1 : 2;
+            const size_t offset = (options & kNoRect) != 0 ? 36 : 52;
+            if ((options & kGlyphIndex) == 0 && count <= size && offset + count * unit <= size)
+                readCharacters(at + offset, count, unit);
         }
         at += size;
     }
     return words;
-}
-
-bool IsWordCharacter(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 // The same words in poppler's text of the converted page, with how often each occurs.
