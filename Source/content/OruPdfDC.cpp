@@ -782,6 +782,40 @@ int32_t TOruGenericPSDevice::BrushPattern()
     return 0;
 }
 
+int32_t TOruGenericPSDevice::StencilPattern(uint32_t)
+{
+    return 0;
+}
+
+const char* BlendModeName(TOruBlend blend)
+{
+    static const char* const kNames[kBlendCount] = {"Normal", "Multiply", "Screen", "Difference"};
+    return kNames[blend < kBlendCount ? blend : 0];
+}
+
+std::string TOruGenericPSDevice::BlendOperator(TOruBlend)
+{
+    return std::string();
+}
+
+bool TOruGenericPSDevice::WriteBlend(TOruPDFDeviceWorkBuffer& buffer, TOruBlend blend)
+{
+    TOruWrittenState& r = WrittenState();
+    if (r.FBlend == blend)
+        return true;
+    const std::string op = BlendOperator(blend);
+    if (op.empty())
+        return false;
+    buffer.WriteText(op);
+    r.FBlend = blend;
+    return true;
+}
+
+std::string TOruGenericPSDevice::LocalBlend(TOruBlend blend)
+{
+    return blend == WrittenState().FBlend ? std::string() : BlendOperator(blend);
+}
+
 uint32_t TOruGenericPSDevice::ResolvedColor(uint32_t color)
 {
     // PALETTEINDEX names an entry of the selected palette; PALETTERGB is the colour it carries.

@@ -12,6 +12,17 @@
 
 enum TOruContentMode : uint8_t { cmIdle, cmText, cmGraphics };
 
+// PDF blend modes that show raster operations: AND, OR and XOR of colours are exact where one
+// side is black or white, and XOR with white inverts.
+enum TOruBlend : uint8_t { blNormal, blMultiply, blScreen, blDifference };
+constexpr int kBlendCount = 4;
+// PDF's name of a blend mode, which also names its graphics state in the resources.
+const char* BlendModeName(TOruBlend blend);
+
+// What a fill of a raster operation paints with: the selected brush, its colour inverted, white,
+// black, or the brush kept by a mask sequence.
+enum TOruBlitFill : uint8_t { bfBrush, bfInvertedBrush, bfWhite, bfBlack };
+
 struct TOruTextRun;
 
 // Text drawn by 16-bit glyph numbers in one composite font: a run of the characters of a text call.
@@ -118,6 +129,16 @@ public:
     // dictionary and, for a mesh, its vertex data; the same key gives the same shading. 0 when
     // the device keeps no resources.
     virtual int32_t AddShading(const std::string& key, const std::string& dictionary, std::string meshData);
+    // The tiling pattern that paints `color` where the selected brush is dark and nothing
+    // elsewhere (the brush as a stencil), or 0 when the brush has no bitmap or hatch.
+    virtual int32_t StencilPattern(uint32_t color);
+    // The operator that sets a blend mode from the resources, or empty when the output cannot
+    // blend (the content device has no resources; output for PDF 1.3 readers does not blend).
+    virtual std::string BlendOperator(TOruBlend blend);
+    // Sets the blend mode at the current level when it differs from the one written.
+    bool WriteBlend(TOruPDFDeviceWorkBuffer& buffer, TOruBlend blend);
+    // The operator that sets a blend mode inside a q/Q of its own, empty when it is in force.
+    std::string LocalBlend(TOruBlend blend);
     // A colour reference as RGB: palette indices through the selected palette.
     uint32_t ResolvedColor(uint32_t color);
 
@@ -199,6 +220,13 @@ private:
     void DrawTextDecorations(TOruTextRun& t);
     void RestoreAfterText(TOruTextRun& t) noexcept;
     void WriteDashPattern();
+    // A rectangle of a blit, in its own q/Q: blended, filled as `fill` says; false when the
+    // output cannot show it.
+    bool FillBlitRect(int32_t x, int32_t y, int32_t width, int32_t height, TOruBlend blend, TOruBlitFill fill);
+    void WriteBlitFill(TOruBlitFill fill);
+    void WriteBlitRect(int32_t x, int32_t y, int32_t width, int32_t height);
+    // PatBlt for the raster operations that PDF shows only by blending.
+    void BlendedPatBlt(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t rop3);
     std::vector<double> DashLengths();
     // Where the path just built starts in the buffer; its gaps in the background colour.
     size_t PathStart() const;

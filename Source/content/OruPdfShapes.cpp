@@ -248,6 +248,7 @@ void TOruGenericPSDevice::FillRectColor(int32_t x, int32_t y, int32_t width, int
     DrawThumbnailRect(x, y, width, height, color);
     TOruPDFDeviceWorkBuffer& b = *FBuffer;
     b.WriteText("q ");
+    b.WriteText(LocalBlend(blNormal));
     b.WriteColor(ResolvedColor(color), "rg ");
     b.WriteCoord(x);
     b.WriteCoord(PageY(y));
@@ -263,6 +264,7 @@ void TOruGenericPSDevice::FillRectColorF(uint32_t color, double x, double y, dou
                       static_cast<int32_t>(std::lround(width)), static_cast<int32_t>(std::lround(height)), color);
     TOruPDFDeviceWorkBuffer& b = *FBuffer;
     b.WriteText("q ");
+    b.WriteText(LocalBlend(blNormal));
     b.WriteColor(color, "rg ");
     b.WriteScaledFloat(x);
     b.WriteScaledFloat(PageYF(y));
@@ -286,16 +288,100 @@ void TOruGenericPSDevice::PatBlt(int32_t x, int32_t y, int32_t width, int32_t he
     }
     else if (rop == kPatCopy)
     {
-        if (FSettings.DrawOptions & doNoPatCopy)
+        const uint8_t style = DC().FBrushStyle;
+        if ((FSettings.DrawOptions & doNoPatCopy) || style == bsNull)
             return;
+        // Hatched and bitmap brushes paint their pattern.
+        if (style == bsHatched || style == bsPattern || style == bsDibPattern)
+        {
+            DrawThumbnailRect(x, y, width, height, DC().FBrushColor);
+            if (FillBlitRect(x, y, width, height, blNormal, bfBrush))
+                return;
+        }
         color = DC().FBrushColor;
     }
     else
+    {
+        BlendedPatBlt(x, y, width, height, static_cast<uint8_t>(rop >> 16));
         return;
+    }
     if (FDCStack.FExtentDivided)
         FillRectColorF(color, x / 10.0, y / 10.0, width / 10.0, height / 10.0);
     else
         FillRectColor(x, y, width, height, color);
+}
+
+void TOruGenericPSDevice::BlendedPatBlt(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t rop3)
+{
+    // The operation's truth table over the pattern (0xF0) and the destination (0xAA).
+    constexpr uint8_t kDstInvert = 0x55, kPatInvert = 0x5A, kNotPatInvert = 0xA5, kPatAnd = 0xA0,
+                      kNotPatAnd = 0x0A, kPatOr = 0xFA, kNotPatOr = 0xAF, kNotPatCopy = 0x0F;
+    const bool brush = rop3 != kDstInvert;
+    if (brush && DC().FBrushStyle == bsNull)
+        return;
+    switch (rop3)
+    {
+    case kDstInvert: FillBlitRect(x, y, width, height, blDifference, bfWhite); break;
+    case kPatInvert: FillBlitRect(x, y, width, height, blDifference, bfBrush); break;
+    case kNotPatInvert: FillBlitRect(x, y, width, height, blDifference, bfInvertedBrush); break;
+    case kPatAnd: FillBlitRect(x, y, width, height, blMultiply, bfBrush); break;
+    case kNotPatAnd: FillBlitRect(x, y, width, height, blMultiply, bfInvertedBrush); break;
+    case kPatOr: FillBlitRect(x, y, width, height, blScreen, bfBrush); break;
+    case kNotPatOr: FillBlitRect(x, y, width, height, blScreen, bfInvertedBrush); break;
+    case kNotPatCopy: FillBlitRect(x, y, width, height, blNormal, bfInvertedBrush); break;
+    default: break;                     // operations on the source, or none PDF can show
+    }
+}
+
+bool TOruGenericPSDevice::FillBlitRect(int32_t x, int32_t y, int32_t width, int32_t height, TOruBlend blend,
+                                       TOruBlitFill fill)
+{
+    const std::string blending = LocalBlend(blend);
+    if (blend != WrittenState().FBlend && blending.empty())
+        return false;
+    TOruPDFDeviceWorkBuffer& b = *FBuffer;
+    b.WriteText("q ");
+    b.WriteText(blending);
+    WriteBlitFill(fill);
+    WriteBlitRect(x, y, width, height);
+    b.WriteText("re f Q ");
+    return true;
+}
+
+void TOruGenericPSDevice::WriteBlitFill(TOruBlitFill fill)
+{
+    const TOruDCState& dc = DC();
+    const uint8_t style = dc.FBrushStyle;
+    if (fill == bfBrush && (style == bsHatched || style == bsPattern || style == bsDibPattern))
+        if (const int32_t pattern = BrushPattern())
+        {
+            FBuffer->WriteText("/Pattern cs /P");
+            FBuffer->WriteInt(pattern, true);
+            FBuffer->WriteText("scn ");
+            return;
+        }
+    uint32_t color = fill == bfWhite ? 0xFFFFFF : fill == bfBlack ? 0 : OruColorToRGB(ResolvedColor(dc.FBrushColor)) & 0xFFFFFF;
+    if (fill == bfInvertedBrush)
+        color ^= 0xFFFFFF;
+    FBuffer->WriteColor(color, "rg ");
+}
+
+void TOruGenericPSDevice::WriteBlitRect(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    TOruPDFDeviceWorkBuffer& b = *FBuffer;
+    const bool up = DC().FYAxisUp;
+    if (FDCStack.FExtentDivided)
+    {
+        b.WriteScaledFloat(x / 10.0);
+        b.WriteScaledFloat(PageYF(y / 10.0));
+        b.WriteScaledFloat(width / 10.0);
+        b.WriteScaledFloat(up ? height / 10.0 : -height / 10.0);
+        return;
+    }
+    b.WriteCoord(x);
+    b.WriteCoord(PageY(y));
+    b.WriteCoord(width);
+    b.WriteCoord(up ? height : Neg(height));
 }
 
 namespace

@@ -24,6 +24,7 @@ struct TOruWrittenState
     std::string FDashText = "[] 0 d ";  // the dash operator last written
     int32_t FLineJoin = 0;              // PDF's own defaults until written
     float FMiterLimit = 10;
+    uint8_t FBlend = 0;                 // TOruBlend of the graphics state in force
     float FCharSpacing = 0, FWordSpacing = 0, FHorzScale = 0;
     TOruMatrix FMatrix;
     bool FStrokeDirty = true, FFillDirty = true, FTextDirty = true;

@@ -67,6 +67,34 @@ bool ImageFromDib24(const TOruDib24& dib, const std::string& name, int32_t jpegQ
     return true;
 }
 
+bool StencilFromDib24(const TOruDib24& dib, const std::string& name, bool light, TOruImageData& out)
+{
+    out = TOruImageData();
+    out.Width = dib.Header.Width;
+    out.Height = static_cast<int32_t>(DibRows(dib.Header));
+    if (out.Width <= 0 || out.Height <= 0)
+        return false;
+    std::string rgb;
+    AppendRgbRows(dib, rgb);
+    const size_t width = static_cast<size_t>(out.Width);
+    const size_t rows = rgb.size() / 3 / width;
+    const size_t stride = (width + 7) / 8;
+    // Sample 0 paints: a pixel darker than mid grey is the bitmap's black.
+    out.Samples.assign(stride * rows, '\0');
+    for (size_t row = 0; row < rows; ++row)
+        for (size_t x = 0; x < width; ++x)
+        {
+            const char* p = &rgb[(row * width + x) * 3];
+            const int sum = static_cast<uint8_t>(p[0]) + static_cast<uint8_t>(p[1]) + static_cast<uint8_t>(p[2]);
+            if ((sum < 384) == light)
+                out.Samples[row * stride + x / 8] = static_cast<char>(out.Samples[row * stride + x / 8] | (0x80 >> (x % 8)));
+        }
+    out.Height = static_cast<int32_t>(rows);
+    out.Dict = "\n" + ImageHeadText(name) + SizeText(out.Width, out.Height) + "/ImageMask true/BitsPerComponent 1\n";
+    out.Compress = true;
+    return rows > 0;
+}
+
 bool ImageFromMonoDib(const TOruDibHeader& header, std::string_view bits, bool invert, const std::string& name,
                       const std::string& maskText, TOruImageData& out)
 {

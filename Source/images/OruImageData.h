@@ -30,6 +30,9 @@ std::string ImageHeadText(const std::string& name);
 bool ImageFromDib24(const TOruDib24& dib, const std::string& name, int32_t jpegQuality,
                     const std::string& maskText, TOruImageData& out);
 
+// An image mask that paints the dark pixels of 24-bit rows (the light ones with `light`).
+bool StencilFromDib24(const TOruDib24& dib, const std::string& name, bool light, TOruImageData& out);
+
 // 1-bit rows as DeviceGray, top row first, inverted on request; maskText appended.
 // False when the data hold no complete row.
 bool ImageFromMonoDib(const TOruDibHeader& header, std::string_view bits, bool invert, const std::string& name,

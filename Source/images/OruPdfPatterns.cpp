@@ -4,6 +4,7 @@
 
 #include "common/OruNumbers.h"
 #include "images/OruDib.h"
+#include "images/OruImageData.h"
 #include "pdf/OruPdfDevice.h"
 #include "pdf/OruPdfDocument.h"
 
@@ -39,7 +40,7 @@ std::string ColorKey(uint32_t color)
 }
 
 int32_t TOruPDFDevice::PatternImage(const TOruDvBrush& brush, const TOruDCState& dc, int32_t& width, int32_t& height,
-                                    bool& topDown)
+                                    bool& topDown, bool stencil)
 {
     TOruDibHeader header;
     const TOruByteReader info(reinterpret_cast<const uint8_t*>(brush.FBitmapInfo.data()), brush.FBitmapInfo.size());
@@ -51,7 +52,7 @@ int32_t TOruPDFDevice::PatternImage(const TOruDvBrush& brush, const TOruDCState&
     // A monochrome brush takes the text colour for its 0 bits and the background for its 1 bits.
     const bool mono = brush.FStyle == bsPattern;
     const uint32_t text = ResolvedColor(dc.FTextColor), back = ResolvedColor(dc.FBkColor);
-    const std::string key = "brush " + IntToStr(brush.FSerial) + "," +
+    const std::string key = std::string(stencil ? "stencil " : "brush ") + IntToStr(brush.FSerial) + "," +
                             (mono ? ColorKey(text) + ColorKey(back) : std::string());
     for (const auto& entry : FImageKeys)
         if (entry.first == key)
@@ -71,13 +72,48 @@ int32_t TOruPDFDevice::PatternImage(const TOruDvBrush& brush, const TOruDCState&
     const std::string_view bits(brush.FBits);
     if (!DibTo24(header, bits, colors, dib) || dib.DroppedRows > 0)
         return 0;
-    const int32_t number = AddDib24Image(dib);
+    const int32_t number = stencil ? AddStencilImage(dib, false) : AddDib24Image(dib);
     if (number > 0)
         FImageKeys.emplace_back(key, number);
     return number;
 }
 
+int32_t TOruPDFDevice::AddStencilImage(const TOruDib24& dib, bool light)
+{
+    const std::string name = "orut" + IntToStr(static_cast<int64_t>(FResources->FXObjects.size()) + 1);
+    TOruImageData data;
+    if (!StencilFromDib24(dib, name, light, data))
+        return 0;
+    auto stream = std::make_unique<TOruPDFStream>(this, 'I');
+    stream->FExtraEntries = std::move(data.Dict);
+    stream->FData = std::move(data.Samples);
+    stream->FForceCompress = true;
+    stream->WriteStream();
+    AddXObject(std::string(), std::move(stream));
+    return static_cast<int32_t>(FResources->FXObjects.size());
+}
+
 int32_t TOruPDFDevice::BrushPattern()
+{
+    return TilingPattern(nullptr);
+}
+
+int32_t TOruPDFDevice::StencilPattern(uint32_t color)
+{
+    return TilingPattern(&color);
+}
+
+std::string TOruPDFDevice::BlendOperator(TOruBlend blend)
+{
+    // Readers of PDF 1.3 do not blend; their hosts keep the drawing they had.
+    if (!FResources || (FSettings.DrawOptions & doPdf13))
+        return std::string();
+    FResources->FBlendModes = static_cast<uint8_t>(FResources->FBlendModes | (1u << blend));
+    FPageBlends = FPageBlends || (FCurrentPage && !FOpenForm);
+    return "/" + std::string(BlendModeName(blend)) + " gs ";
+}
+
+int32_t TOruPDFDevice::TilingPattern(const uint32_t* stencil)
 {
     if (!FResources || !FDocOpen)
         return 0;
@@ -92,9 +128,11 @@ int32_t TOruPDFDevice::BrushPattern()
         if (!lines)
             return 0;
         // The gaps take the background colour while the background mode is opaque.
-        const uint32_t color = ResolvedColor(dc.FBrushColor), back = ResolvedColor(dc.FBkColor);
-        key = "hatch " + IntToStr(dc.FBrushHatch) + "," + ColorKey(color) + (dc.FBkOpaque ? ColorKey(back) : std::string("-,"));
-        if (dc.FBkOpaque)
+        // As a stencil the lines take the stencil's colour and the gaps stay clear.
+        const uint32_t color = stencil ? *stencil : ResolvedColor(dc.FBrushColor), back = ResolvedColor(dc.FBkColor);
+        const bool opaque = dc.FBkOpaque && !stencil;
+        key = "hatch " + IntToStr(dc.FBrushHatch) + "," + ColorKey(color) + (opaque ? ColorKey(back) : std::string("-,"));
+        if (opaque)
         {
             cell.WriteColor(back, "rg ");
             cell.WriteText("0 0 8 8 re f ");
@@ -110,10 +148,13 @@ int32_t TOruPDFDevice::BrushPattern()
         if (!object || object->FKind != okBrush)
             return 0;
         bool topDown = false;
-        const int32_t image = PatternImage(static_cast<const TOruDvBrush&>(*object), dc, width, height, topDown);
+        const int32_t image =
+            PatternImage(static_cast<const TOruDvBrush&>(*object), dc, width, height, topDown, stencil != nullptr);
         if (image <= 0)
             return 0;
-        key = "image " + IntToStr(image) + ",";
+        key = "image " + IntToStr(image) + "," + (stencil ? ColorKey(*stencil) : std::string());
+        if (stencil)
+            cell.WriteColor(*stencil, "rg ");
         // The image's top row at the top of the cell.
         cell.WriteText("q ");
         cell.WriteInt(width, true);

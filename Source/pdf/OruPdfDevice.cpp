@@ -256,6 +256,11 @@ void TOruPDFDevice::EndPage()
         if (FContent)
         {
             EndContentOutput();
+            // Blending needs the white of the paper to blend with: GDI's page is white, a
+            // PDF page is transparent until painted.
+            if (FPageBlends && !FContent->FWritten)
+                FContent->FData.insert(0, "q 1 g -1 -1 " + IntToStr(static_cast<int64_t>(FPageWidth) + 2) + " " +
+                                              IntToStr(static_cast<int64_t>(FPageHeight) + 2) + " re f Q\n");
             if (!FContent->FWritten)
                 FContent->WriteStream();
             FContent = nullptr;
@@ -275,6 +280,7 @@ void TOruPDFDevice::EndPage()
     else
         HostMessage(7, "");
     FPageOpen = false;
+    FPageBlends = false;
 }
 
 void TOruPDFDevice::EndDoc()

@@ -69,10 +69,12 @@ public:
                             std::vector<TOruGlyphRun>& runs) override;
     void SelectCompositeFont(int32_t fontNumber, float size) override;
     bool GetDecorationMetrics(float size, float& underline, float& strikeout, float& thickness) override;
-    // Tiling patterns of hatched and bitmap brushes (images/).
+    // Tiling patterns of hatched and bitmap brushes, and the blend modes (images/).
     int32_t BrushPattern() override;
     // Shadings of gradient fills (images/).
     int32_t AddShading(const std::string& key, const std::string& dictionary, std::string meshData) override;
+    int32_t StencilPattern(uint32_t color) override;
+    std::string BlendOperator(TOruBlend blend) override;
     TOruPDFFont* TextFont();                    // the current font resource, or null
 
     virtual void CheckPageStarted();
@@ -203,6 +205,7 @@ public:
     // Page size and resolutions in force before the open form took them over.
     int32_t FFormSavedWidth = 0, FFormSavedHeight = 0, FFormSavedXRes = 0, FFormSavedYRes = 0;
     int32_t FXObjectDepth = 0;
+    bool FPageBlends = false;                   // the page's content uses a blend mode
 
 private:
     TOruPDFStream& AddXObject(const std::string& key, std::unique_ptr<TOruPDFStream> stream);
@@ -212,8 +215,13 @@ private:
     int32_t AddDib24Image(const TOruDib24& dib);
     std::string XObjectResourceName(int32_t number) const;
     // The image of a bitmap brush in the colours it has now, with its size and row order.
+    // With a stencil the image is a mask of the brush's dark pixels.
     int32_t PatternImage(const TOruDvBrush& brush, const TOruDCState& dc, int32_t& width, int32_t& height,
-                         bool& topDown);
+                         bool& topDown, bool stencil);
+    // The pattern of the selected brush; with a stencil colour, that colour where the brush is dark.
+    int32_t TilingPattern(const uint32_t* stencil);
+    // An image mask of a bitmap's dark pixels (light ones with `light`), written at once: its number.
+    int32_t AddStencilImage(const TOruDib24& dib, bool light);
     void EndContentOutput() noexcept;
     // Runs one step of reading the merge file; its failure gives message 6 and ends merging.
     template <typename F>

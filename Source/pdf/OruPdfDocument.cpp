@@ -196,5 +196,16 @@ void TOruPDFResource::WriteObject()
         patterns.push_back(pattern.get());
     WriteRefDict("Pattern", "/P", patterns, 1);
     WriteRefDict("Shading", "/Sh", Items(FShadings), 1);
+    if (FBlendModes != 0)
+    {
+        std::string states = "/ExtGState <<";
+        for (int mode = 0; mode < kBlendCount; ++mode)
+            if (FBlendModes & (1u << mode))
+            {
+                const std::string name = BlendModeName(static_cast<TOruBlend>(mode));
+                states += "/" + name + " <</BM/" + name + ">>";
+            }
+        device.WriteLine(states + ">>");
+    }
     device.WriteLine(">> \rendobj");
 }

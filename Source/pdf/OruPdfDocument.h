@@ -97,6 +97,7 @@ public:
     std::vector<std::unique_ptr<TOruCustomPDFType>> FEncodings;
     std::vector<std::unique_ptr<TOruPDFStream>> FPatterns;     // "/P" and the 1-based position
     std::vector<std::unique_ptr<TOruCustomPDFType>> FShadings; // "/Sh" and the 1-based position; written when made
+    uint8_t FBlendModes = 0;            // bit n: the graphics state of blend mode n is used
     TOruCustomPDFType* FCurrentFont = nullptr;
 
 protected:

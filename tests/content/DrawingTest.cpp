@@ -163,7 +163,8 @@ std::string At(const TOruPixmap& p, int pixelX, int pixelY)
     const std::string rgb = p.At(3 * pixelX, 3 * pixelY);
     return rgb == std::string("\xFF\x00\x00", 3) ? "red" : rgb == std::string("\x00\xFF\x00", 3) ? "green"
          : rgb == std::string("\x00\x00\xFF", 3) ? "blue" : rgb == std::string("\xFF\xFF\x00", 3) ? "yellow"
-         : rgb == std::string("\xFF\xFF\xFF", 3) ? "white" : rgb == std::string(3, '\0') ? "black" : "other";
+         : rgb == std::string("\xFF\xFF\xFF", 3) ? "white" : rgb == std::string(3, '\0') ? "black"
+         : rgb == std::string("\x00\xFF\xFF", 3) ? "cyan" : "other";
 }
 
 // How many render pixels of a block of the picture have each colour name.
@@ -342,4 +343,55 @@ TEST(Drawing, GradientFillsShadeRectanglesAndTriangles)
     };
     for (const auto& p : points)
         EXPECT_TRUE(Near(page.Pixel(p.X * 3 / 4, p.Y * 3 / 4), p.Rgb)) << p.X << "," << p.Y;
+}
+
+namespace
+{
+constexpr uint32_t kBlackness = 0x00000042, kWhiteness = 0x00FF0062, kPatCopy = 0x00F00021, kDstInvert = 0x00550009,
+                   kPatInvert = 0x005A0049, kPatAnd = 0x00A000C9;
+
+// The pixels of a picture whose left half is black, at a point of each half and at (1, 0).
+std::string HalvesAfter(const std::function<void(B&)>& draw, int32_t options = 0x0020)
+{
+    B b = Small();
+    b.SelectObject(kNullPen).BitBlt(0, 0, 20, 30, kBlackness);
+    draw(b);
+    b.Eof();
+    const TOruDrawnPage page = DrawnPage(b.Bytes(), options);
+    EXPECT_EQ(page.ReaderWarnings(), "");
+    const TOruPixmap p = RenderPage(page.Path, 1, 288);
+    return At(p, 5, 15) + " " + At(p, 30, 15) + " " + At(p, 1, 0);
+}
+}
+
+TEST(Drawing, BlitsWithoutASourceApplyTheirRasterOperation)
+{
+    const std::string dib = DibHeader(2, 2, 24);
+    const std::string bits = Bgr(0, 0, 255) + Bgr(255, 255, 0) + std::string(2, '\0') +
+                             Bgr(255, 0, 0) + Bgr(0, 255, 0) + std::string(2, '\0');
+    const auto red = [](B& b) { b.CreateBrush(1, 0, 0x0000FF).SelectObject(1); };
+    const struct
+    {
+        const char* Name;
+        std::function<void(B&)> Draw;
+        const char* Expected;           // over black, over white, pixel (1, 0)
+    } cases[] = {
+        {"whiteness", [](B& b) { b.BitBlt(0, 0, 40, 30, kWhiteness); }, "white white white"},
+        {"pattern copy with a solid brush", [&](B& b) { red(b); b.BitBlt(0, 0, 40, 30, kPatCopy); }, "red red red"},
+        {"pattern copy with a bitmap brush",
+         [&](B& b) { b.CreatePatternBrush(1, dib, bits).SelectObject(1).BitBlt(0, 0, 40, 30, kPatCopy); },
+         "yellow blue green"},
+        {"pattern copy with the null brush", [](B& b) { b.SelectObject(kStock + 5).BitBlt(0, 0, 40, 30, kPatCopy); },
+         "black white black"},
+        {"destination inverted", [](B& b) { b.BitBlt(0, 0, 40, 30, kDstInvert); }, "white black white"},
+        {"pattern inverted onto the destination", [&](B& b) { red(b); b.BitBlt(0, 0, 40, 30, kPatInvert); },
+         "red cyan red"},
+        {"pattern and destination", [&](B& b) { red(b); b.BitBlt(0, 0, 40, 30, kPatAnd); }, "black red black"},
+        {"destination kept", [&](B& b) { red(b); b.BitBlt(0, 0, 40, 30, 0x00AA0029); }, "black white black"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HalvesAfter(c.Draw), c.Expected) << c.Name;
+    // Hosts that asked for output without blending, or without pattern fills, keep what they had.
+    EXPECT_EQ(HalvesAfter([](B& b) { b.BitBlt(0, 0, 40, 30, kDstInvert); }, 0x0220), "black white black");
+    EXPECT_EQ(HalvesAfter([&](B& b) { red(b); b.BitBlt(0, 0, 40, 30, kPatCopy); }, 0x0021), "black white black");
 }
