@@ -437,15 +437,63 @@ bool TOruGenericPSDevice::StyledDash(uint8_t style)
     return (style >= psDash && style <= psDashDotDot) || style == psUserStyle || style == psAlternate;
 }
 
+namespace
+{
+// How a mix mode (SETROP2) paints: the blend and the colour it gives pen and brush. XOR, AND
+// and OR with the pen blend exactly where pen or destination is black or white; the modes
+// that need the destination inverted paint what they give on the white page.
+enum TMixColor : uint8_t { mcAsIs, mcInverted, mcBlack, mcWhite };
+
+struct TMix
+{
+    TOruBlend Blend;
+    TMixColor Color;
+};
+
+TMix MixOf(int32_t rop2)
+{
+    switch (rop2)
+    {
+    case 1: case 2: case 5: return {blNormal, mcBlack};     // R2_BLACK, R2_NOTMERGEPEN, R2_MASKPENNOT
+    case 3: return {blMultiply, mcInverted};                 // R2_MASKNOTPEN
+    case 4: case 8: return {blNormal, mcInverted};           // R2_NOTCOPYPEN, R2_NOTMASKPEN
+    case 6: return {blDifference, mcWhite};                  // R2_NOT
+    case 7: return {blDifference, mcAsIs};                   // R2_XORPEN
+    case 9: return {blMultiply, mcAsIs};                     // R2_MASKPEN
+    case 10: return {blDifference, mcInverted};              // R2_NOTXORPEN
+    case 12: return {blScreen, mcInverted};                  // R2_MERGENOTPEN
+    case 15: return {blScreen, mcAsIs};                      // R2_MERGEPEN
+    case 16: return {blNormal, mcWhite};                     // R2_WHITE
+    default: return {blNormal, mcAsIs};                      // R2_COPYPEN, R2_MERGEPENNOT
+    }
+}
+
+uint32_t MixColor(uint32_t color, TMixColor mix)
+{
+    switch (mix)
+    {
+    case mcInverted: return (OruColorToRGB(color) & 0xFFFFFF) ^ 0xFFFFFF;
+    case mcBlack: return 0;
+    case mcWhite: return 0xFFFFFF;
+    default: return color;
+    }
+}
+}
+
 void TOruGenericPSDevice::WriteGraphicsState(bool stroke, bool fill, TOruPDFDeviceWorkBuffer* buffer)
 {
     if (!buffer)
         return;
     TOruWrittenState& r = WrittenState();
     TOruDCState& s = DC();
+    TMix mix = MixOf(s.FRop2);
+    // Without blending (output for PDF 1.3 readers) the pen and brush paint as they are.
+    if ((stroke || fill) && !WriteBlend(*buffer, mix.Blend))
+        mix = TMix{blNormal, mcAsIs};
     if (fill || r.FFillDirty)
     {
-        const bool patterned = s.FBrushStyle == bsHatched || s.FBrushStyle == bsPattern || s.FBrushStyle == bsDibPattern;
+        const bool patterned = mix.Color == mcAsIs &&
+                               (s.FBrushStyle == bsHatched || s.FBrushStyle == bsPattern || s.FBrushStyle == bsDibPattern);
         const int32_t pattern = patterned ? BrushPattern() : 0;
         if (pattern != 0)
         {
@@ -457,7 +505,7 @@ void TOruGenericPSDevice::WriteGraphicsState(bool stroke, bool fill, TOruPDFDevi
                 r.FFillPattern = pattern;
             }
         }
-        else if (const uint32_t color = ResolvedColor(s.FBrushColor);
+        else if (const uint32_t color = MixColor(ResolvedColor(s.FBrushColor), mix.Color);
                  r.FFillDirty || r.FFillPattern != 0 || r.FFillColor != color)
         {
             buffer->WriteColor(color, "rg ");
@@ -468,7 +516,7 @@ void TOruGenericPSDevice::WriteGraphicsState(bool stroke, bool fill, TOruPDFDevi
     }
     if (!stroke && !r.FStrokeDirty)
         return;
-    if (const uint32_t color = ResolvedColor(s.FPenColor); r.FStrokeDirty || r.FStrokeColor != color)
+    if (const uint32_t color = MixColor(ResolvedColor(s.FPenColor), mix.Color); r.FStrokeDirty || r.FStrokeColor != color)
     {
         buffer->WriteColor(color, "RG ");
         r.FStrokeColor = color;
@@ -505,6 +553,7 @@ void TOruGenericPSDevice::WriteTextState(TOruPDFDeviceWorkBuffer& buffer, float 
 {
     TOruWrittenState& r = WrittenState();
     TOruDCState& d = DC();
+    WriteBlend(buffer, blNormal);       // text paints as it is, whatever the mix mode
     if (r.FTextDirty || r.FSubscript != d.FSubscript || r.FSuperscript != d.FSuperscript)
     {
         if (d.FSuperscript)
@@ -607,6 +656,9 @@ void TOruGenericPSDevice::WritePaintOperator(bool stroke, bool fill, bool clip)
         fill = false;
     if (stroke && s.FPenStyle == psNull)
         stroke = false;
+    constexpr int32_t kR2Nop = 11;
+    if (s.FRop2 == kR2Nop)
+        stroke = fill = false;          // the path is built and left unpainted
     if (!PathIsOpen())
     {
         // Nothing was built since the last painting: there is nothing to paint or clip.

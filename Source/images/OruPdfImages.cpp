@@ -448,6 +448,7 @@ void TOruPDFDevice::PlaceImage(int32_t number, float x, float y, float w, float 
     // measured up from the y reference of the matrix in force.
     TOruPDFDeviceWorkBuffer& b = *FBuffer;
     b.WriteText("q ");
+    b.WriteText(LocalBlend(blNormal));
     b.WriteScaledFloat(w);
     b.WriteText("0 0 ");
     b.WriteScaledFloat(h);

@@ -395,3 +395,27 @@ TEST(Drawing, BlitsWithoutASourceApplyTheirRasterOperation)
     EXPECT_EQ(HalvesAfter([](B& b) { b.BitBlt(0, 0, 40, 30, kDstInvert); }, 0x0220), "black white black");
     EXPECT_EQ(HalvesAfter([&](B& b) { red(b); b.BitBlt(0, 0, 40, 30, kPatCopy); }, 0x0021), "black white black");
 }
+
+TEST(Drawing, MixModesPaintAsTheyDoOnAWhitePage)
+{
+    const struct
+    {
+        int32_t Mode;
+        const char* Expected;           // over black, over white, over black
+    } cases[] = {
+        {13, "red red red"},     {11, "black white black"}, {1, "black black black"}, {16, "white white white"},
+        {6, "white black white"}, {7, "red cyan red"},      {10, "cyan red cyan"},     {4, "cyan cyan cyan"},
+        {9, "black red black"},  {15, "red white red"},
+    };
+    const auto fill = [](int32_t mode) {
+        return [mode](B& b) {
+            b.CreateBrush(1, 0, 0x0000FF).SelectObject(1).SetROP2(mode).Rectangle(0, 0, 40, 30);
+        };
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HalvesAfter(fill(c.Mode)), c.Expected) << c.Mode;
+    // A line under R2_NOP leaves the page as it is; without blending XOR paints the pen.
+    EXPECT_EQ(HalvesAfter([](B& b) { b.CreatePen(1, 0, 5, 0x0000FF).SelectObject(1).SetROP2(11).MoveTo(0, 15).LineTo(40, 15); }),
+              "black white black");
+    EXPECT_EQ(HalvesAfter(fill(7), 0x0220), "red red red");
+}
