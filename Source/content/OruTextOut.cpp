@@ -279,6 +279,12 @@ bool IsWingdingsBullet(const TOruTextRun& t)
     return c == 'l' || c == '?' || c == 159;
 }
 
+// A rectangle of more than one unit either way; (0, 0, 0, 0) and (0, 0, -1, -1) stand for none.
+bool GivesRectangle(const TOruRect& r)
+{
+    return std::abs(static_cast<int64_t>(r.Right) - r.Left) > 1 || std::abs(static_cast<int64_t>(r.Bottom) - r.Top) > 1;
+}
+
 // Cyrillic or Greek text in an ANSI font is shown in the code page that holds its letters
 // (Greek from U+0386 to U+03CE, the letters of code page 1253), not blanked by code page 1252.
 uint8_t ScriptCharset(const char16_t* text, int32_t count)
@@ -298,8 +304,7 @@ uint8_t ScriptCharset(const char16_t* text, int32_t count)
 TOruRect TextCell(const TOruTextRun& t)
 {
     TOruRect cell = t.Given;
-    if (std::abs(static_cast<int64_t>(t.Given.Right) - t.Given.Left) > 1 ||
-        std::abs(static_cast<int64_t>(t.Given.Bottom) - t.Given.Top) > 1)
+    if (GivesRectangle(t.Given))
         return cell;
     const int64_t y = t.Y;
     cell.Left = t.X;
@@ -380,9 +385,12 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
     TOruDCState& dc = t.Dc;
     const uint32_t bk = ResolvedColor(dc.FBkColor);
     const bool plainBackground = bk == 0xFFFFFF || bk == 0xFF000000;
-    t.Opaque = (options & etoOpaque) != 0 && !((FSettings.DrawOptions & doSkipWhite) != 0 && plainBackground);
-    t.Clipped = (options & etoClipped) != 0 && (FSettings.DrawOptions & doNoTextClip) == 0 && (dc.FTextAlignFlags & taRight) == 0;
     t.Given = rect ? *rect : TOruRect();
+    // The opaque option fills the rectangle given; without one, as GDI, only an opaque
+    // background mode paints the text's cell, so transparent text hides nothing beneath it.
+    t.Opaque = (options & etoOpaque) != 0 && !((FSettings.DrawOptions & doSkipWhite) != 0 && plainBackground) &&
+               (GivesRectangle(t.Given) || dc.FBkOpaque);
+    t.Clipped = (options & etoClipped) != 0 && (FSettings.DrawOptions & doNoTextClip) == 0 && (dc.FTextAlignFlags & taRight) == 0;
     if (count == 0)
     {
         // Nothing to show: only the background.
@@ -682,6 +690,14 @@ void TOruGenericPSDevice::FitBySpacing(TOruTextRun& t)
             {
                 dc.FWordSpacing = static_cast<float>(diff / spaces / divisor / aspect);
                 diff = 0;
+            }
+            else if (t.A > 0 && t.W > 0)
+            {
+                // The face is far wider than the one the advances were made for (a replaced
+                // face): halved spaces and tighter letters would close the gaps between the
+                // words, so the run is condensed as a whole and its spaces keep their share.
+                dc.FHorzScale = static_cast<float>(static_cast<ld>(t.A) / t.W);
+                return;
             }
             else
             {

@@ -270,7 +270,8 @@ TEST(TextOutput, SpacingFitsTheGivenAdvances)
         std::u16string Text;
         int32_t Extra;                  // Dx sum minus the measured width
         uint16_t Options;
-        double Tw, Tc;                  // expected; NAN: computed below
+        double Tw, Tc;                  // expected
+        double Tz = 0;                  // expected horizontal scale; 0: none written
     };
     const std::u16string spaced = u"ab cd ef gh ij";
     const TFontFacts spacedFacts = FactsOf("Arial", size, spaced);
@@ -280,8 +281,8 @@ TEST(TextOutput, SpacingFitsTheGivenAdvances)
         {"wider, four spaces: word spacing only", spaced, 40, 0, 10, 0},
         {"wider, no spaces: character spacing", solid, 27, 0, 0, 3},
         {"much narrower, no spaces: character spacing held at a fifth of the size", solid, -300, 0, 0, -size / 5},
-        {"narrower than half a space per space: half a space off each, the rest by character spacing", spaced,
-         -30, 0, static_cast<double>(-spacedFacts.SpaceWidth / 2), NAN},
+        {"narrower than half a space per space: condensed as a whole", spaced, -30, 0, 0, 0,
+         100.0 * (RoundEven(static_cast<double>(spacedFacts.Width)) - 30) / RoundEven(static_cast<double>(spacedFacts.Width))},
         {"option 0x0080: no fitting", spaced, 40, 0x0080, 0, 0},
         {"option 0x0008: glyph placement instead", spaced, 40, 0x0008, 0, 0},
     };
@@ -299,14 +300,9 @@ TEST(TextOutput, SpacingFitsTheGivenAdvances)
         const auto tw = OpsNamed(content, "Tw");
         const auto tc = OpsNamed(content, "Tc");
         EXPECT_NEAR(tw.empty() ? 0 : tw[0].Nums.at(0), c.Tw, 0.0015);
-        double expectTc = c.Tc;
-        if (std::isnan(expectTc))
-        {
-            // What half a space per space leaves, spread over the characters but the last and the spaces.
-            const long double left = c.Extra + facts.SpaceWidth * 4 / 2;
-            expectTc = static_cast<double>(left / (c.Text.size() - 3 - 1));
-        }
-        EXPECT_NEAR(tc.empty() ? 0 : tc[0].Nums.at(0), expectTc, 0.02);
+        EXPECT_NEAR(tc.empty() ? 0 : tc[0].Nums.at(0), c.Tc, 0.02);
+        const auto tz = OpsNamed(content, "Tz");
+        EXPECT_NEAR(tz.empty() ? 0 : tz[0].Nums.at(0), c.Tz, 0.01);
     }
 }
 
@@ -388,6 +384,7 @@ struct TBackgroundCase
     const char* Name;
     uint32_t Align;
     uint32_t Options;                   // ETO_
+    int32_t BkMode;                     // 1 transparent, 2 opaque
     TOruEmfRect Rect;
     uint32_t BkColor;
     uint16_t DrawOptions;
@@ -402,26 +399,27 @@ TEST(TextOutput, OpaqueBackgroundAndClipRectangle)
     const int32_t h = f.Height;
     const double a = 100;               // Dx sum
     const TBackgroundCase cases[] = {
-        {"opaque, baseline cell", 24, 2, {}, 0x00FF00, 0, true, false,
+        {"opaque, baseline cell", 24, 2, 2, {}, 0x00FF00, 0, true, false,
          {300, -(200.0 - MulDiv(h, 4, 5)), a, -static_cast<double>(h)}},
-        {"opaque, top cell", 0, 2, {}, 0x00FF00, 0, true, false, {300, -200.0, a, -static_cast<double>(h)}},
-        {"opaque, bottom cell", 8, 2, {}, 0x00FF00, 0, true, false,
+        {"opaque, top cell", 0, 2, 2, {}, 0x00FF00, 0, true, false, {300, -200.0, a, -static_cast<double>(h)}},
+        {"opaque, bottom cell", 8, 2, 2, {}, 0x00FF00, 0, true, false,
          {300, -(200.0 - h), a, -static_cast<double>(h)}},
-        {"opaque, given rectangle", 24, 2, {290, 180, 450, 215}, 0x00FF00, 0, true, false, {290, -180, 160, -35}},
-        {"white background left out with option 0x0004", 24, 2, {}, 0xFFFFFF, 0x0004, false, false, {}},
-        {"coloured background kept with option 0x0004", 24, 2, {}, 0x0000FF, 0x0004, true, false,
+        {"opaque, given rectangle", 24, 2, 1, {290, 180, 450, 215}, 0x00FF00, 0, true, false, {290, -180, 160, -35}},
+        {"white background left out with option 0x0004", 24, 2, 2, {}, 0xFFFFFF, 0x0004, false, false, {}},
+        {"coloured background kept with option 0x0004", 24, 2, 2, {}, 0x0000FF, 0x0004, true, false,
          {300, -(200.0 - MulDiv(h, 4, 5)), a, -static_cast<double>(h)}},
-        {"clipped", 24, 4, {290, 180, 450, 215}, 0, 0, false, true, {290, -180, 160, -35}},
-        {"clipped and opaque", 24, 6, {290, 180, 450, 215}, 0x00FF00, 0, true, true, {290, -180, 160, -35}},
-        {"clip ignored with option 0x0010", 24, 4, {290, 180, 450, 215}, 0, 0x0010, false, false, {}},
-        {"clip ignored for right alignment", 26, 4, {290, 180, 450, 215}, 0, 0, false, false, {}},
+        {"clipped", 24, 4, 1, {290, 180, 450, 215}, 0, 0, false, true, {290, -180, 160, -35}},
+        {"clipped and opaque", 24, 6, 1, {290, 180, 450, 215}, 0x00FF00, 0, true, true, {290, -180, 160, -35}},
+        {"clip ignored with option 0x0010", 24, 4, 1, {290, 180, 450, 215}, 0, 0x0010, false, false, {}},
+        {"opaque option without a rectangle in transparent mode", 24, 2, 1, {}, 0x00FF00, 0, false, false, {}},
+        {"clip ignored for right alignment", 26, 4, 1, {290, 180, 450, 215}, 0, 0, false, false, {}},
     };
     for (const TBackgroundCase& c : cases)
     {
         SCOPED_TRACE(c.Name);
         TTextPage p;
         auto b = Page(c.Align);
-        b.SetBkColor(c.BkColor);
+        b.SetBkMode(c.BkMode).SetBkColor(c.BkColor);
         b.ExtTextOutW(At(300, 200, Advances(5, 20), c.Options, c.Rect), u"words");
         const std::string content = p.Play(b, c.DrawOptions);
         const auto ops = Ops(content);

@@ -8,6 +8,7 @@
 #include "interactive/OruPDFDevEX.h"
 #include "support/OruPdfTestDevice.h"
 #include "platform/OruMetafileHandle.h"
+#include "support/OruDrawnPage.h"
 #include "support/OruEmfBuilder.h"
 #include "support/OruPdfWords.h"
 
@@ -105,5 +106,46 @@ TEST(VisualText, PairedAdvancesPlaceCharactersAndRaiseThem)
         {
             EXPECT_NEAR(second->xMin, 242 * kPt, 1.0);  // a raised run starts where the advances lead
         }
+    }
+}
+
+// Advances made for a far narrower face than the one drawn (a replaced face): the line is
+// condensed to its advances, and its words stay apart instead of losing the spaces between them.
+TEST(VisualText, TextFarNarrowerThanItsFaceKeepsItsWordsApart)
+{
+    TOruEmfBuilder b = A4WithFont(u"Arial");
+    TOruEmfText t;
+    t.X = 100;
+    t.Y = 100;
+    const std::u16string line = u"This font is a special font";
+    t.Dx.assign(line.size(), 6);        // Arial needs about 8 units a character at this size
+    b.ExtTextOutW(t, line);
+    const std::string path = Convert("visual-condensed.pdf", b.Eof().Bytes());
+    EXPECT_EQ(RunCommand("pdftotext '" + path + "' -").Output, "This font is a special font\n\n\f");
+    const std::vector<TPdfWord> words = PdfWords(path);
+    ASSERT_FALSE(words.empty());
+    EXPECT_NEAR(words.front().xMin, 100 * kPt, 1.0);
+    EXPECT_NEAR(words.back().xMax, (100 + 6.0 * static_cast<double>(line.size())) * kPt, 1.0);
+}
+
+// The opaque option with no rectangle (Office writes 0, 0, 0, 0) fills nothing in transparent
+// background mode, so the text does not cover what lies beneath it; in opaque mode the cell is filled.
+TEST(VisualText, OpaqueOptionWithoutARectangleFillsOnlyInOpaqueMode)
+{
+    for (const int32_t mode : {1, 2})
+    {
+        SCOPED_TRACE(mode);
+        TOruEmfBuilder b = A4WithFont(u"Arial");
+        b.SelectObject(0x80000004u).Rectangle(0, 0, 400, 300);   // black
+        b.SetBkMode(mode).SetBkColor(0xFFFFFF);
+        TOruEmfText t;
+        t.X = 100;
+        t.Y = 150;
+        t.Options = 2;
+        t.Dx.assign(4, 20);
+        b.ExtTextOutW(t, u"____");
+        const TOruDrawnPage page = DrawnPage(b.Eof().Bytes());
+        // Inside the cell, above the underscores.
+        EXPECT_EQ(page.Pattern(static_cast<int>(140 * kPt), {static_cast<int>(140 * kPt)}), mode == 1 ? "X" : "o");
     }
 }
