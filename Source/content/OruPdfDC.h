@@ -82,6 +82,7 @@ public:
     void AlphaBlend(int32_t xDest, int32_t yDest, int32_t cxDest, int32_t cyDest, int32_t xSrc, int32_t ySrc,
                     int32_t cxSrc, int32_t cySrc, const TOruByteReader& bits, const TOruByteReader& bitmapInfo,
                     uint32_t usage, uint8_t constantAlpha, bool sourceAlpha) override;
+    void MaskedBlit(const TOruBlit& blit) override;
     void GradientFill(const std::vector<TOruGradientVertex>& vertices, const std::vector<uint32_t>& indices,
                       TOruGradientMode mode) override;
     void ExtTextOut(int32_t x, int32_t y, uint32_t options, const TOruRect* rect, const char16_t* wideText,

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 
 #include "common/OruNumbers.h"
 #include "content/OruPdfDC.h"
@@ -436,6 +437,23 @@ void TOruGenericPSDevice::AlphaBlend(int32_t xDest, int32_t yDest, int32_t cxDes
     draw.Rop = 0x00CC0020;              // SRCCOPY
     draw.SourceAlpha = sourceAlpha;
     draw.ConstantAlpha = constantAlpha;
+    DrawBitmap(draw);
+}
+
+void TOruGenericPSDevice::MaskedBlit(const TOruBlit& blit)
+{
+    BeginGraphics();
+    TOruBitmapDraw draw = BitmapRecordDraw(DC().FYAxisUp, true, blit.X, blit.Y, blit.Width, blit.Height, blit.SrcX,
+                                           blit.SrcY, blit.SrcWidth, blit.SrcHeight, blit.Bits, blit.BitmapInfo,
+                                           blit.Usage);
+    draw.Rop = 0x00CC0020;              // SRCCOPY where the masking lets the source through
+    draw.Masking = blit.Masking;
+    draw.Parallelogram = blit.Parallelogram;
+    if (blit.Parallelogram)
+    {
+        std::copy(std::begin(blit.Corners), std::end(blit.Corners), std::begin(draw.Corners));
+        draw.Width = draw.Height = 1;   // the size comes from the corners
+    }
     DrawBitmap(draw);
 }
 

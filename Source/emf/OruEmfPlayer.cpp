@@ -29,11 +29,11 @@ enum : uint32_t
     EMR_SETARCDIRECTION = 57, EMR_SETMITERLIMIT = 58, EMR_BEGINPATH = 59, EMR_ENDPATH = 60, EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62,
     EMR_STROKEANDFILLPATH = 63, EMR_STROKEPATH = 64, EMR_SELECTCLIPPATH = 67, EMR_ABORTPATH = 68,
     EMR_GDICOMMENT = 70, EMR_PAINTRGN = 74, EMR_EXTSELECTCLIPRGN = 75, EMR_BITBLT = 76, EMR_STRETCHBLT = 77,
-    EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84,
+    EMR_MASKBLT = 78, EMR_PLGBLT = 79, EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84,
     EMR_POLYBEZIER16 = 85, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88,
     EMR_POLYLINETO16 = 89, EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_CREATEMONOBRUSH = 93,
     EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_EXTCREATEPEN = 95, EMR_CREATECOLORSPACE = 99,
-    EMR_SMALLTEXTOUT = 108, EMR_ALPHABLEND = 114, EMR_GRADIENTFILL = 118, EMR_CREATECOLORSPACEW = 122,
+    EMR_SMALLTEXTOUT = 108, EMR_ALPHABLEND = 114, EMR_TRANSPARENTBLT = 116, EMR_GRADIENTFILL = 118, EMR_CREATECOLORSPACEW = 122,
 };
 
 // The handle map grows for creation records whose index exceeds the header's count, up to the
@@ -129,6 +129,9 @@ private:
     void PlayBlt(TOruByteReader& r, bool stretch);
     void PlayStretchDIBits(TOruByteReader& r);
     void PlayAlphaBlend(TOruByteReader& r);
+    void PlayTransparentBlt(TOruByteReader& r);
+    void PlayMaskBlt(TOruByteReader& r);
+    void PlayPlgBlt(TOruByteReader& r);
     void PlayGradientFill(TOruByteReader& r);
     bool ReadPoints(TOruByteReader& r, uint32_t count, bool shortPoints);
     int32_t Resolve(uint32_t index) const;
@@ -542,38 +545,238 @@ void TOruEmfPlayback::PlayStretchDIBits(TOruByteReader& r)
     FDevice.StretchDIBits(x, y, cx, cy, xSrc, ySrc, cxSrc, cySrc, bits, bmi, usage, rop);
 }
 
+namespace
+{
+// The part EMR_ALPHABLEND and EMR_TRANSPARENTBLT share: the destination, the word in the place
+// of the raster operation, the source origin, the bitmap and the source area.
+struct TOruStretchSource
+{
+    int32_t X = 0, Y = 0, Cx = 0, Cy = 0;
+    uint32_t Word = 0;
+    int32_t XSrc = 0, YSrc = 0, CxSrc = 0, CySrc = 0;
+    uint32_t Usage = 0;
+    TOruByteReader Info, Bits;
+};
+
+// Rows of the bitmap a header describes, 0 when the header is too short to say.
+int64_t HeaderRows(const TOruByteReader& info)
+{
+    if (!info.Has(12))
+        return 0;
+    TOruByteReader head = info;
+    head.Skip(8);
+    return std::abs(static_cast<int64_t>(head.I32LE()));
+}
+
+bool ReadStretchSource(TOruByteReader& r, TOruStretchSource& s)
+{
+    if (!r.Has(100))
+        return false;
+    r.Skip(16);                         // bounds
+    s.X = r.I32LE();
+    s.Y = r.I32LE();
+    s.Cx = r.I32LE();
+    s.Cy = r.I32LE();
+    s.Word = r.U32LE();
+    s.XSrc = r.I32LE();
+    s.YSrc = r.I32LE();
+    r.Skip(28);                         // source transform and background colour
+    s.Usage = r.U32LE();
+    const uint32_t bmiOffset = r.U32LE(), bmiSize = r.U32LE(), bitsOffset = r.U32LE(), bitsSize = r.U32LE();
+    s.CxSrc = r.I32LE();
+    s.CySrc = r.I32LE();
+    return BitmapParts(r, bmiOffset, bmiSize, bitsOffset, bitsSize, s.Info, s.Bits) && s.Info.Has(12);
+}
+
+// The source origin counts from the top row; bitmap draws count from the bottom one.
+int32_t RowFromBottom(const TOruByteReader& info, int32_t fromTop, int32_t height)
+{
+    return ClampI32(HeaderRows(info) - fromTop - static_cast<int64_t>(height));
+}
+
+// The mask part of EMR_MASKBLT and EMR_PLGBLT: its origin, usage and bitmap. A record without
+// mask bits has no mask; false when the bitmap lies outside the record.
+bool ReadMask(TOruByteReader& r, int32_t sourceHeight, TOruBitmapMasking& m)
+{
+    if (!r.Has(28))
+        return false;
+    const int32_t x = r.I32LE(), y = r.I32LE();
+    r.Skip(4);                          // usage: a monochrome mask takes its own two colours
+    const uint32_t bmiOffset = r.U32LE(), bmiSize = r.U32LE(), bitsOffset = r.U32LE(), bitsSize = r.U32LE();
+    if (bitsSize == 0 || bmiSize == 0)
+        return true;
+    if (!BitmapParts(r, bmiOffset, bmiSize, bitsOffset, bitsSize, m.MaskInfo, m.MaskBits) || !m.MaskInfo.Has(12))
+        return false;
+    m.MaskX = x;
+    m.MaskY = RowFromBottom(m.MaskInfo, y, sourceHeight);
+    return true;
+}
+
+// A source area's size in source pixels from the destination size and the source transform.
+int32_t SourceExtent(int32_t destination, float scale)
+{
+    if (scale == 0 || !std::isfinite(scale))
+        return destination;
+    return ClampI32(std::llround(std::fabs(static_cast<double>(destination) * scale)));
+}
+
+// Where a source origin lies in source pixels.
+int32_t SourceOrigin(int32_t origin, float scale, float offset)
+{
+    const double v = scale == 0 || !std::isfinite(scale) ? origin : static_cast<double>(origin) * scale + offset;
+    return std::isfinite(v) ? ClampI32(std::llround(std::clamp(v, -2e9, 2e9))) : 0;
+}
+
+// The raster operations of a mask's two halves: does the source reach the page?
+bool RopDrawsSource(uint32_t index)
+{
+    return (((index >> 2) ^ index) & 0x33) != 0;
+}
+}
+
 // EMR_ALPHABLEND: the source area blended over the destination with the constant opacity of
 // the blend function, and with the bitmap's own alpha when it says it has one.
 void TOruEmfPlayback::PlayAlphaBlend(TOruByteReader& r)
 {
-    if (!r.Has(100))
+    TOruStretchSource s;
+    if (!ReadStretchSource(r, s))
         return;
-    r.Skip(16);                         // bounds
-    const int32_t x = r.I32LE(), y = r.I32LE(), cx = r.I32LE(), cy = r.I32LE();
-    r.Skip(2);                          // blend operation and flags
-    const uint8_t constantAlpha = r.U8();
-    const bool sourceAlpha = (r.U8() & 0x01) != 0;      // AC_SRC_ALPHA
-    const int32_t xSrc = r.I32LE(), ySrc = r.I32LE();
-    r.Skip(28);                         // source transform and background colour
-    const uint32_t usage = r.U32LE();
-    const uint32_t bmiOffset = r.U32LE(), bmiSize = r.U32LE(), bitsOffset = r.U32LE(), bitsSize = r.U32LE();
-    const int32_t cxSrc = r.I32LE(), cySrc = r.I32LE();
-    TOruByteReader bmi, bits;
-    if (constantAlpha == 0 || !BitmapParts(r, bmiOffset, bmiSize, bitsOffset, bitsSize, bmi, bits) || !bmi.Has(12))
+    const uint8_t constantAlpha = static_cast<uint8_t>(s.Word >> 16);
+    const bool sourceAlpha = (s.Word >> 24 & 0x01) != 0;        // AC_SRC_ALPHA
+    if (constantAlpha == 0)
         return;
-    TOruByteReader head = bmi;
-    head.Skip(8);
-    const int64_t rows = std::abs(static_cast<int64_t>(head.I32LE()));
-    // The source origin counts from the top row; the bitmap draw counts from the bottom one.
-    const int32_t fromBottom = ClampI32(rows - ySrc - static_cast<int64_t>(cySrc));
     try
     {
-        FDevice.AlphaBlend(x, y, cx, cy, xSrc, fromBottom, cxSrc, cySrc, bits, bmi,
-                           usage == kDibPalColors ? kDibPalColors : kDibBlitUsage, constantAlpha, sourceAlpha);
+        FDevice.AlphaBlend(s.X, s.Y, s.Cx, s.Cy, s.XSrc, RowFromBottom(s.Info, s.YSrc, s.CySrc), s.CxSrc, s.CySrc,
+                           s.Bits, s.Info, s.Usage == kDibPalColors ? kDibPalColors : kDibBlitUsage, constantAlpha,
+                           sourceAlpha);
     }
     catch (const TOruError&)            // a bitmap that cannot be drawn does not end the page
     {
     }
+}
+
+namespace
+{
+void DrawBlit(TOruGenericDevice& device, const TOruBlit& blit)
+{
+    try
+    {
+        device.MaskedBlit(blit);
+    }
+    catch (const TOruError&)            // a bitmap that cannot be drawn does not end the page
+    {
+    }
+}
+}
+
+// EMR_TRANSPARENTBLT: the source area stretched onto the destination, its pixels of the
+// transparent colour left out.
+void TOruEmfPlayback::PlayTransparentBlt(TOruByteReader& r)
+{
+    TOruStretchSource s;
+    if (!ReadStretchSource(r, s))
+        return;
+    TOruBlit blit;
+    blit.X = s.X;
+    blit.Y = s.Y;
+    blit.Width = s.Cx;
+    blit.Height = s.Cy;
+    blit.SrcX = s.XSrc;
+    blit.SrcY = RowFromBottom(s.Info, s.YSrc, s.CySrc);
+    blit.SrcWidth = s.CxSrc;
+    blit.SrcHeight = s.CySrc;
+    blit.Bits = s.Bits;
+    blit.BitmapInfo = s.Info;
+    blit.Usage = s.Usage == kDibPalColors ? kDibPalColors : kDibBlitUsage;
+    blit.Masking.TransparentColor = s.Word & 0x00FFFFFF;
+    DrawBlit(FDevice, blit);
+}
+
+// EMR_MASKBLT: the source where the mask is 1 goes through the foreground raster operation,
+// where it is 0 through the background one (the high byte). PDF shows a source-using operation
+// as a copy of the source and any other as leaving the destination; without a mask the
+// record is a blit with the foreground operation.
+void TOruEmfPlayback::PlayMaskBlt(TOruByteReader& r)
+{
+    if (!r.Has(120))
+        return;
+    r.Skip(16);                         // bounds
+    const int32_t x = r.I32LE(), y = r.I32LE(), cx = r.I32LE(), cy = r.I32LE();
+    const uint32_t rop = r.U32LE();
+    const int32_t xSrc = r.I32LE(), ySrc = r.I32LE();
+    const float m11 = r.F32LE();
+    r.Skip(8);
+    const float m22 = r.F32LE();
+    const float dx = r.F32LE(), dy = r.F32LE();
+    r.Skip(4);                          // background colour
+    const uint32_t usage = r.U32LE();
+    const uint32_t bmiOffset = r.U32LE(), bmiSize = r.U32LE(), bitsOffset = r.U32LE(), bitsSize = r.U32LE();
+    if (bitsOffset == 0)
+    {
+        FDevice.PatBlt(x, y, cx, cy, rop & 0x00FFFFFF);
+        return;
+    }
+    TOruBlit blit;
+    blit.X = x;
+    blit.Y = y;
+    blit.Width = cx;
+    blit.Height = cy;
+    blit.SrcWidth = SourceExtent(cx, m11);
+    blit.SrcHeight = SourceExtent(cy, m22);
+    if (!BitmapParts(r, bmiOffset, bmiSize, bitsOffset, bitsSize, blit.BitmapInfo, blit.Bits) ||
+        !blit.BitmapInfo.Has(12) || !ReadMask(r, blit.SrcHeight, blit.Masking))
+        return;
+    blit.SrcX = SourceOrigin(xSrc, m11, dx);
+    blit.SrcY = RowFromBottom(blit.BitmapInfo, SourceOrigin(ySrc, m22, dy), blit.SrcHeight);
+    blit.Usage = usage == kDibPalColors ? kDibPalColors : kDibBlitUsage;
+    const bool foreground = RopDrawsSource(rop >> 16 & 0xFF), background = RopDrawsSource(rop >> 24);
+    if (blit.Masking.MaskBits.Size() == 0 || (foreground && background))
+    {
+        try
+        {
+            FDevice.StretchDIBits(x, y, cx, cy, blit.SrcX, blit.SrcY, blit.SrcWidth, blit.SrcHeight, blit.Bits,
+                                  blit.BitmapInfo, blit.Usage, blit.Masking.MaskBits.Size() == 0 ? rop & 0x00FFFFFF
+                                                                                           : 0x00CC0020);
+        }
+        catch (const TOruError&)
+        {
+        }
+        return;
+    }
+    if (!foreground && !background)
+        return;
+    blit.Masking.MaskInverted = background;
+    DrawBlit(FDevice, blit);
+}
+
+// EMR_PLGBLT: the source area onto the parallelogram of three points (its upper-left,
+// upper-right and lower-left corners), through the mask where the record has one.
+void TOruEmfPlayback::PlayPlgBlt(TOruByteReader& r)
+{
+    if (!r.Has(132))
+        return;
+    r.Skip(16);                         // bounds
+    TOruBlit blit;
+    blit.Parallelogram = true;
+    for (TOruPoint& p : blit.Corners)
+    {
+        p.x = r.I32LE();
+        p.y = r.I32LE();
+    }
+    const int32_t xSrc = r.I32LE(), ySrc = r.I32LE();
+    blit.SrcWidth = r.I32LE();
+    blit.SrcHeight = r.I32LE();
+    r.Skip(28);                         // source transform, background colour
+    const uint32_t usage = r.U32LE();
+    const uint32_t bmiOffset = r.U32LE(), bmiSize = r.U32LE(), bitsOffset = r.U32LE(), bitsSize = r.U32LE();
+    if (!BitmapParts(r, bmiOffset, bmiSize, bitsOffset, bitsSize, blit.BitmapInfo, blit.Bits) ||
+        !blit.BitmapInfo.Has(12) || !ReadMask(r, blit.SrcHeight, blit.Masking))
+        return;
+    blit.SrcX = xSrc;
+    blit.SrcY = RowFromBottom(blit.BitmapInfo, ySrc, blit.SrcHeight);
+    blit.Usage = usage == kDibPalColors ? kDibPalColors : kDibBlitUsage;
+    DrawBlit(FDevice, blit);
 }
 
 // EMR_GRADIENTFILL: the vertices (point and 16-bit channels), then two vertex indices per
@@ -1000,6 +1203,9 @@ void TOruEmfPlayback::Play(uint32_t type, TOruByteReader r)
     case EMR_STRETCHBLT: PlayBlt(r, true); break;
     case EMR_STRETCHDIBITS: PlayStretchDIBits(r); break;
     case EMR_ALPHABLEND: PlayAlphaBlend(r); break;
+    case EMR_TRANSPARENTBLT: PlayTransparentBlt(r); break;
+    case EMR_MASKBLT: PlayMaskBlt(r); break;
+    case EMR_PLGBLT: PlayPlgBlt(r); break;
     case EMR_GRADIENTFILL: PlayGradientFill(r); break;
     case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW: PlayText(type, r); break;
     case EMR_SMALLTEXTOUT: PlaySmallText(r); break;

@@ -95,6 +95,13 @@ void TOruGenericDevice::AlphaBlend(int32_t xDest, int32_t yDest, int32_t cxDest,
     StretchDIBits(xDest, yDest, cxDest, cyDest, xSrc, ySrc, cxSrc, cySrc, bits, bitmapInfo, usage, 0x00CC0020);
 }
 
+void TOruGenericDevice::MaskedBlit(const TOruBlit& blit)
+{
+    if (!blit.Parallelogram)
+        StretchDIBits(blit.X, blit.Y, blit.Width, blit.Height, blit.SrcX, blit.SrcY, blit.SrcWidth, blit.SrcHeight,
+                      blit.Bits, blit.BitmapInfo, blit.Usage, 0x00CC0020);
+}
+
 void TOruGenericDevice::GradientFill(const std::vector<TOruGradientVertex>&, const std::vector<uint32_t>&,
                                      TOruGradientMode)
 {

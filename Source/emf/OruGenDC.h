@@ -18,6 +18,23 @@
 struct TOruPlatform;
 class TOruEmfPlayback;
 
+// No colour of a bitmap is keyed out.
+constexpr uint32_t kNoTransparentColor = 0xFFFFFFFF;
+
+// What keeps parts of a blitted bitmap off the page: a colour keyed out (TRANSPARENTBLT), and a
+// monochrome mask (MASKBLT, PLGBLT) over the source area that lets the source through where
+// it is white (black when inverted) and leaves the destination elsewhere.
+struct TOruBitmapMasking
+{
+    uint32_t TransparentColor = kNoTransparentColor;   // a colour reference, red lowest
+    TOruByteReader MaskBits;            // empty: no mask
+    TOruByteReader MaskInfo;            // its BITMAPINFOHEADER and colour table
+    int32_t MaskX = 0, MaskY = 0;       // the mask pixel at the source area's corner, y from the bottom row
+    bool MaskInverted = false;
+
+    bool Any() const { return TransparentColor != kNoTransparentColor || MaskBits.Size() > 0; }
+};
+
 // A device-independent bitmap handed to DrawBitmap: where it goes and its bytes, each bounded.
 struct TOruBitmapDraw
 {
@@ -32,6 +49,26 @@ struct TOruBitmapDraw
     uint32_t Usage = 0;                 // kDibPalColors: the table holds 16-bit indices into the palette
     bool SourceAlpha = false;           // a 32-bit bitmap's fourth byte is its (premultiplied) alpha
     uint8_t ConstantAlpha = 255;        // opacity applied to every pixel
+    TOruBitmapMasking Masking;
+    // PLGBLT: the source area's upper-left, upper-right and lower-left corners go to these
+    // logical points; X, Y, Width and Height are then not used.
+    bool Parallelogram = false;
+    TOruPoint Corners[3];
+};
+
+// A bitmap record that masks its source or places it on a parallelogram (TRANSPARENTBLT,
+// MASKBLT, PLGBLT): the destination rectangle (or Corners), the source area with y from the
+// bottom row, the bitmap and its masking.
+struct TOruBlit
+{
+    int32_t X = 0, Y = 0, Width = 0, Height = 0;
+    int32_t SrcX = 0, SrcY = 0, SrcWidth = 0, SrcHeight = 0;
+    TOruByteReader Bits;
+    TOruByteReader BitmapInfo;
+    uint32_t Usage = 0;
+    TOruBitmapMasking Masking;
+    bool Parallelogram = false;
+    TOruPoint Corners[3];
 };
 
 // Colour-table usage of a bitmap record.
@@ -137,6 +174,8 @@ public:
     virtual void AlphaBlend(int32_t xDest, int32_t yDest, int32_t cxDest, int32_t cyDest, int32_t xSrc, int32_t ySrc,
                             int32_t cxSrc, int32_t cySrc, const TOruByteReader& bits,
                             const TOruByteReader& bitmapInfo, uint32_t usage, uint8_t constantAlpha, bool sourceAlpha);
+    // A masked or parallelogram blit; devices without masks copy the source into the rectangle.
+    virtual void MaskedBlit(const TOruBlit& blit);
     // Rectangles or triangles shaded between the colours of their vertices; indices name
     // vertices, two per rectangle or three per triangle, each within the list.
     virtual void GradientFill(const std::vector<TOruGradientVertex>& vertices, const std::vector<uint32_t>& indices,

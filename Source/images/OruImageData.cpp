@@ -56,7 +56,7 @@ bool ImageFromDib24(const TOruDib24& dib, const std::string& name, int32_t jpegQ
     if (jpegQuality > 0 && out.Width > 0 && out.Height > 0 && out.Width <= kMaxJpegSide && out.Height <= kMaxJpegSide)
     {
         out.Dict = "\n/Type/XObject/Subtype/Image\n/Name/" + name + "\n" + SizeText(out.Width, out.Height) +
-                   "/BitsPerComponent " + "8" + "\n" + "/ColorSpace/" + "DeviceRGB" + "\n";
+                   "/BitsPerComponent " + "8" + "\n" + "/ColorSpace/" + "DeviceRGB" + "\n" + maskText;
         out.Filter = ifDct;
         return AppendJpegFromDib(dib, jpegQuality, out.Samples);
     }

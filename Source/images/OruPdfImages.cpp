@@ -90,30 +90,100 @@ bool SplitAlpha(const TOruDibHeader& header, std::string_view bits, std::string&
     return true;
 }
 
-// The DeviceGray soft mask of an image: the alpha bitmap's samples, or constant opacity alone
-// for an image of width x height without one, each scaled by the constant opacity.
-std::unique_ptr<TOruPDFStream> SoftMask(TOruPDFDevice& device, const TOruDib24* alpha, uint8_t constantAlpha,
-                                        int32_t width, int32_t height)
+// The alpha bitmap's gray samples in the image's row order, scaled by the constant opacity.
+std::string AlphaSamples(const TOruDib24& alpha, uint8_t constantAlpha)
 {
+    std::string rgb;
+    AppendRgbRows(alpha, rgb);
     std::string samples;
-    if (alpha)
-    {
-        std::string rgb;
-        AppendRgbRows(*alpha, rgb);
-        width = alpha->Header.Width;
-        height = static_cast<int32_t>(DibRows(alpha->Header));
-        samples.reserve(rgb.size() / 3);
-        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-            samples.push_back(static_cast<char>((static_cast<uint8_t>(rgb[i]) * constantAlpha + 127) / 255));
-    }
-    else
-        samples.assign(static_cast<size_t>(width) * static_cast<size_t>(height), static_cast<char>(constantAlpha));
+    samples.reserve(rgb.size() / 3);
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        samples.push_back(static_cast<char>((static_cast<uint8_t>(rgb[i]) * constantAlpha + 127) / 255));
+    return samples;
+}
+
+// The DeviceGray soft mask of an image of width x height: its opacity samples in the image's
+// row order.
+std::unique_ptr<TOruPDFStream> SoftMask(TOruPDFDevice& device, std::string samples, int32_t width, int32_t height)
+{
     auto stream = std::make_unique<TOruPDFStream>(&device, 'I');
     stream->FExtraEntries = "\n/Type/XObject/Subtype/Image\n/Width " + IntToStr(width) + "/Height " + IntToStr(height) +
                             "/BitsPerComponent 8\n/ColorSpace/DeviceGray\n";
     stream->FData = std::move(samples);
     stream->FForceCompress = true;
     return stream;
+}
+
+// The colour reference's red, green and blue as the image's samples hold them.
+TOruRgb KeyColor(uint32_t color)
+{
+    return TOruRgb{static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8), static_cast<uint8_t>(color >> 16)};
+}
+
+// Samples red, green, blue with the picture's top row first, whatever the row order stored.
+std::string RowsTopFirst(const TOruDib24& dib)
+{
+    std::string rgb;
+    AppendRgbRows(dib, rgb);
+    if (!DibTopDown(dib.Header))
+        return rgb;
+    const size_t row = static_cast<size_t>(dib.Header.Width) * 3;
+    std::string flipped;
+    flipped.reserve(rgb.size());
+    for (size_t end = rgb.size(); end >= row && row > 0; end -= row)
+        flipped.append(rgb, end - row, row);
+    return flipped;
+}
+
+// 255 where the masking lets the image through, 0 where it keeps the destination, in the
+// image's row order: pixels of the transparent colour are kept out, and so are pixels whose
+// mask pixel is black (white when inverted). The mask pixel under each image pixel is read
+// from the mask's corner on; image pixels beyond the mask are let through.
+std::string MaskingOpacity(const TOruBitmapMasking& m, const TOruDib24& image)
+{
+    const size_t width = static_cast<size_t>(image.Header.Width), rows = DibRows(image.Header);
+    std::string opacity(width * rows, static_cast<char>(255));
+    std::string rgb = RowsTopFirst(image);
+    if (m.TransparentColor != kNoTransparentColor)
+    {
+        const TOruRgb key = KeyColor(m.TransparentColor);
+        for (size_t i = 0; i < opacity.size() && 3 * i + 2 < rgb.size(); ++i)
+            if (TOruRgb{static_cast<uint8_t>(rgb[3 * i]), static_cast<uint8_t>(rgb[3 * i + 1]),
+                        static_cast<uint8_t>(rgb[3 * i + 2])} == key)
+                opacity[i] = 0;
+    }
+    TOruDibHeader header;
+    TOruDib24 mask;
+    if (m.MaskBits.Size() > 0 && ReadDibHeader(m.MaskInfo, header) && header.Size <= m.MaskInfo.Size())
+    {
+        TOruColorTable colors = ReadDibColorTable(m.MaskInfo.From(header.Size), header);
+        if (colors.empty())
+            colors = DefaultColorTable(header.BitCount);
+        const std::string_view bits(reinterpret_cast<const char*>(m.MaskBits.Data()), m.MaskBits.Size());
+        if (DibTo24(header, bits, colors, mask))
+        {
+            CropDib24(mask, m.MaskX, m.MaskY, static_cast<int32_t>(width), static_cast<int32_t>(rows));
+            const std::string maskRgb = RowsTopFirst(mask);
+            const size_t maskWidth = static_cast<size_t>(mask.Header.Width), maskRows = DibRows(mask.Header);
+            for (size_t y = 0; y < rows && y < maskRows; ++y)
+                for (size_t x = 0; x < width && x < maskWidth; ++x)
+                {
+                    const char* p = &maskRgb[3 * (y * maskWidth + x)];
+                    const bool white = static_cast<uint8_t>(p[0]) + static_cast<uint8_t>(p[1]) + static_cast<uint8_t>(p[2]) >= 384;
+                    if (white == m.MaskInverted)
+                        opacity[y * width + x] = 0;
+                }
+        }
+    }
+    if (DibTopDown(image.Header))   // back to the stored order: the image's first row is the bottom one
+    {
+        std::string flipped;
+        flipped.reserve(opacity.size());
+        for (size_t end = opacity.size(); end >= width && width > 0; end -= width)
+            flipped.append(opacity, end - width, width);
+        opacity.swap(flipped);
+    }
+    return opacity;
 }
 
 std::string XObjectName(const TOruPDFStream& stream, size_t index)
@@ -157,7 +227,8 @@ std::unique_ptr<TOruPDFStream> TOruPDFDevice::ImageFromDIB(const TOruDibHeader& 
     const std::string name = "orut" + IntToStr(static_cast<int64_t>(FResources->FXObjects.size()) + 1);
     const bool masks = (FSettings.DrawOptions & doPdf13) != 0;
     TOruImageData data;
-    if (header.BitCount == 1)
+    // A masked 1-bit bitmap goes the 24-bit way, where its masking is applied.
+    if (header.BitCount == 1 && !(crop && crop->Masking.Any()))
     {
         const bool invert = !colors.empty() && colors[0] == TOruRgb{255, 255, 255};
         // After the inversion 1 is white. A bitmap painted with OR leaves its black
@@ -190,10 +261,28 @@ std::unique_ptr<TOruPDFStream> TOruPDFDevice::ImageFromDIB(const TOruDibHeader& 
         std::string mask;
         if (masks && quality == 0 && FMaskBitmap && IsBlitOnto(rop))
             mask = rop == kRopSrcPaint ? "/Mask [0 0 0 0 0 0]" : "/Mask [255 255 255 255 255 255]";
-        if (crop && (hasAlpha || crop->ConstantAlpha < 255))
+        const int32_t width = dib.Header.Width, height = static_cast<int32_t>(DibRows(dib.Header));
+        std::string opacity;
+        if (crop && crop->Masking.Any())
         {
-            std::unique_ptr<TOruPDFStream> soft = SoftMask(*this, hasAlpha ? &alpha : nullptr, crop->ConstantAlpha,
-                                                           dib.Header.Width, static_cast<int32_t>(DibRows(dib.Header)));
+            // A colour key alone is exact on lossless samples; JPEG's are not, and a mask
+            // bitmap is a picture of its own.
+            if (quality == 0 && crop->Masking.MaskBits.Size() == 0)
+            {
+                const TOruRgb key = KeyColor(crop->Masking.TransparentColor);
+                mask = "/Mask [" + IntToStr(key.R) + " " + IntToStr(key.R) + " " + IntToStr(key.G) + " " +
+                       IntToStr(key.G) + " " + IntToStr(key.B) + " " + IntToStr(key.B) + "]";
+            }
+            else
+                opacity = MaskingOpacity(crop->Masking, dib);
+        }
+        else if (crop && (hasAlpha || crop->ConstantAlpha < 255))
+            opacity = hasAlpha ? AlphaSamples(alpha, crop->ConstantAlpha)
+                               : std::string(static_cast<size_t>(width) * static_cast<size_t>(height),
+                                             static_cast<char>(crop->ConstantAlpha));
+        if (!opacity.empty())
+        {
+            std::unique_ptr<TOruPDFStream> soft = SoftMask(*this, std::move(opacity), width, height);
             mask = "/SMask " + soft->GetReference() + "\n";
             soft->WriteStream();        // written and numbered now; the image refers to it
         }
@@ -310,13 +399,19 @@ int32_t TOruPDFDevice::DrawBitmap(const TOruBitmapDraw& b)
                 y += h - kept;
             h = kept;
         }
-        if (DibTopDown(header))
+        if (b.Parallelogram)
+            PlaceImageOnCorners(number, b.Corners, DibTopDown(header),
+                                rows > 0 ? static_cast<double>(rows - std::min(dropped, rows)) / rows : 1);
+        else
         {
-            y += h;
-            h = -h;
+            if (DibTopDown(header))
+            {
+                y += h;
+                h = -h;
+            }
+            if (std::fabs(h) > 0)
+                PlaceImage(number, b.X, y, b.Width, h);
         }
-        if (std::fabs(h) > 0)
-            PlaceImage(number, b.X, y, b.Width, h);
     }
     else
         HostMessage(2, "");
@@ -467,6 +562,40 @@ void TOruPDFDevice::PlaceImage(int32_t number, float x, float y, float w, float 
         FImageName.clear();
     }
     b.WriteText("Do Q\n");
+}
+
+void TOruPDFDevice::PlaceImageOnCorners(int32_t number, const TOruPoint corners[3], bool topDown, double keptRows)
+{
+    if (number <= 0 || !FResources || static_cast<size_t>(number) > FResources->FXObjects.size() || !CheckOutput())
+        return;
+    BeginGraphics();
+    // The image's first row is the picture's top row, or its bottom row for a top-down bitmap;
+    // rows the data lacked shorten the picture from its other end.
+    const double x0 = corners[0].x, y0 = PageY(corners[0].y);
+    const double x1 = corners[1].x, y1 = PageY(corners[1].y);
+    const double x2 = corners[2].x, y2 = PageY(corners[2].y);
+    const double across[2] = {x1 - x0, y1 - y0};
+    const double down[2] = {(x2 - x0) * keptRows, (y2 - y0) * keptRows};
+    if (across[0] * down[1] - across[1] * down[0] == 0)
+        return;                         // a parallelogram without area shows nothing
+    const double k = FBuffer->FCoordDivisor > 1 ? FBuffer->FCoordDivisor : 1;
+    double m[6];
+    if (topDown)
+    {
+        const double values[6] = {across[0], across[1], down[0], down[1], x0, y0};
+        std::copy(values, values + 6, m);
+    }
+    else
+    {
+        const double values[6] = {across[0], across[1], -down[0], -down[1], x2, y2};
+        std::copy(values, values + 6, m);
+    }
+    for (double& v : m)
+        v /= k;
+    TOruPDFDeviceWorkBuffer& b = *FBuffer;
+    b.WriteText("q ");
+    b.WriteFloats(m, 5);
+    b.WriteText(" cm /" + XObjectName(*FResources->FXObjects[number - 1].second, number - 1) + " Do Q\n");
 }
 
 void TOruPDFDevice::PrepareThumbnail(bool landscape)

@@ -181,6 +181,9 @@ public:
     int32_t AddImageData(uint32_t handle, const void* data, int32_t length, int32_t kind, int32_t width,
                          int32_t height);
     void PlaceImage(int32_t number, float x, float y, float w, float h);
+    // Places an image on the parallelogram whose upper-left, upper-right and lower-left corners
+    // are logical points; keptRows is the part of the bitmap's rows the image holds.
+    void PlaceImageOnCorners(int32_t number, const TOruPoint corners[3], bool topDown, double keptRows);
     void SetThumbnailFromHandle(uint32_t handle);
     // The image action: makes or finds the image, places it, and gives its number for
     // the record; "Wrong Arguments for ORUPDF_EXBITMAP" when no source is named.

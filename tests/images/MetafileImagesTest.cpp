@@ -422,3 +422,114 @@ TEST(MetafileImages, FormsRecordMetafileDrawingLikePages)
     EXPECT_NE(bytes.find(" q 1 0 0 1 0 -225.000 cm 0.750 0 0 0.750 0 0 cm /Logo Do Q\n"), std::string::npos);
     RenderedPixel(path, 0, 0);                  // mupdf and poppler read it without a word
 }
+
+TEST(MetafileImages, TransparentBlitsKeyOutTheirColour)
+{
+    // Over blue, each bitmap's pixels of the transparent colour show the blue: a 24-bit one
+    // keyed green, an 8-bit one keyed by its palette's green, a 1-bit one keyed white. Lossless
+    // samples take a colour-key mask; JPEG ones (a bitmap of 16 x 8, left half red) a soft mask
+    // made from the exact pixels.
+    const std::string red = Rgb(255, 0, 0), blue = Rgb(0, 0, 255), black = Rgb(0, 0, 0);
+    std::string halves;
+    for (int i = 0; i < 8 * 16; ++i)
+        halves += i % 16 < 8 ? std::string("\0\0\xff", 3) : std::string("\0\xff\0", 3);
+    const struct
+    {
+        TDib Dib;
+        uint32_t Key;
+        bool Jpeg;
+        std::string Left;               // the right half is keyed out
+    } cases[] = {
+        {MakeDib(2, 1, 24, "", std::string("\0\0\xff\0\xff\0\0\0", 8)), 0x00FF00, false, red},
+        {MakeDib(2, 1, 8, Quad(255, 0, 0) + Quad(0, 255, 0), std::string("\0\1\0\0", 4)), 0x00FF00, false, red},
+        {MakeDib(2, 1, 1, Quad(0, 0, 0) + Quad(255, 255, 255), std::string("\x40\0\0\0", 4)), 0xFFFFFF, false, black},
+        {MakeDib(16, 8, 24, "", halves), 0x00FF00, true, red},
+    };
+    for (const auto& c : cases)
+    {
+        TPlayedDoc doc;
+        doc.Device->FSettings.JpegCompression = c.Jpeg;
+        doc.Device->FSettings.JpegQuality = 100;
+        doc.Play(Picture().StretchDIBits(0, 0, 400, 300, 1, 1, 0xFF0000).TransparentBlt(0, 0, 80, 80, c.Dib.Info, c.Dib.Bits, c.Key).Eof().Bytes());
+        const std::string path = doc.Finish("transparentblt.pdf");
+        const std::vector<std::string> images = ImageList(path);
+        ASSERT_EQ(images.size(), c.Jpeg ? 3u : 2u) << c.Key;
+        if (c.Jpeg)
+        {
+            EXPECT_EQ(images[1] + " " + images[2], "image 16 8 rgb 3 8 jpeg smask 16 8 gray 1 8 image");
+        }
+        EXPECT_TRUE(Near(RenderedPixel(path, 15, 30), c.Left)) << c.Key;
+        EXPECT_TRUE(Near(RenderedPixel(path, 50, 30), blue)) << c.Key;
+    }
+}
+
+TEST(MetafileImages, MaskBlitsDrawTheSourceWhereTheirRasterOperationsUseIt)
+{
+    // A red source through a mask that is white in its middle square, over blue: the pair
+    // SRCCOPY where white, destination where black, shows red in the square only; the
+    // reversed pair red around it; without a mask the foreground copy paints all of it.
+    const TDib mask = Square1(true);
+    TDib source = MakeDib(8, 8, 24, "", std::string());
+    for (int i = 0; i < 64; ++i)
+        source.Bits += std::string("\0\0\xff", 3);
+    const struct
+    {
+        uint32_t Rop;
+        bool Masked;
+        std::string Inside, Outside;
+    } cases[] = {
+        {0xAACC0020, true, Rgb(255, 0, 0), Rgb(0, 0, 255)},
+        {0xCCAA0020, true, Rgb(0, 0, 255), Rgb(255, 0, 0)},
+        {0x00CC0020, false, Rgb(255, 0, 0), Rgb(255, 0, 0)},
+    };
+    TOruEmfBuilder emf = Picture();
+    emf.StretchDIBits(0, 0, 400, 300, 1, 1, 0xFF0000);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        emf.MaskBlt(static_cast<int32_t>(i) * 100, 0, 80, 80, source.Info, source.Bits,
+                    cases[i].Masked ? mask.Info : "", cases[i].Masked ? mask.Bits : "", cases[i].Rop);
+    TPlayedDoc doc;
+    doc.Play(emf.Eof().Bytes());
+    const std::string path = doc.Finish("maskblt.pdf");
+    EXPECT_EQ(ImageList(path), (std::vector<std::string>{"image 1 1 rgb 3 8 image", "image 8 8 rgb 3 8 image",
+                                                         "smask 8 8 gray 1 8 image", "image 8 8 rgb 3 8 image",
+                                                         "smask 8 8 gray 1 8 image", "image 8 8 rgb 3 8 image"}));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const int x = static_cast<int>(i) * 75;
+        EXPECT_EQ(RenderedPixel(path, x + 30, 30), cases[i].Inside) << "case " << i;
+        EXPECT_EQ(RenderedPixel(path, x + 5, 5), cases[i].Outside) << "case " << i;
+    }
+}
+
+TEST(MetafileImages, ParallelogramBlitsPlaceTheSourceOnTheirCorners)
+{
+    // A 2 x 2 bitmap, red and green on top of blue and yellow: turned a quarter clockwise, as it
+    // is from a top-down bitmap, and a red square through a mask.
+    const std::string red = Rgb(255, 0, 0), green = Rgb(0, 255, 0), blue = Rgb(0, 0, 255), yellow = Rgb(255, 255, 0);
+    const std::string top = std::string("\0\0\xff\0\xff\0\0\0", 8), bottom = std::string("\xff\0\0\0\xff\xff\0\0", 8);
+    const TDib upright = MakeDib(2, 2, 24, "", bottom + top);
+    const TDib topDown = MakeDib(2, -2, 24, "", top + bottom);
+    TDib square = MakeDib(8, 8, 24, "", std::string());
+    for (int i = 0; i < 64; ++i)
+        square.Bits += std::string("\0\0\xff", 3);
+    const TDib mask = Square1(true);
+    TPlayedDoc doc;
+    doc.Play(Picture()
+                 .PlgBlt({{180, 20}, {180, 180}, {20, 20}}, upright.Info, upright.Bits)
+                 .PlgBlt({{220, 20}, {380, 20}, {220, 180}}, topDown.Info, topDown.Bits)
+                 .PlgBlt({{220, 200}, {300, 200}, {220, 280}}, square.Info, square.Bits, mask.Info, mask.Bits)
+                 .Eof()
+                 .Bytes());
+    const std::string path = doc.Finish("plgblt.pdf");
+    const struct
+    {
+        int X, Y;                       // picture units
+        std::string Colour;
+    } points[] = {
+        {160, 40, red}, {160, 160, green}, {40, 40, blue}, {40, 160, yellow},
+        {240, 40, red}, {360, 40, green}, {240, 160, blue}, {360, 160, yellow},
+        {260, 240, red}, {225, 205, Rgb(255, 255, 255)}, {200, 100, Rgb(255, 255, 255)},
+    };
+    for (const auto& p : points)
+        EXPECT_EQ(RenderedPixel(path, p.X * 3 / 4, p.Y * 3 / 4), p.Colour) << p.X << "," << p.Y;
+}

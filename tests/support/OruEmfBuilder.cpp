@@ -2,6 +2,7 @@
 #include "support/OruEmfBuilder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -526,6 +527,66 @@ TOruEmfBuilder& TOruEmfBuilder::AlphaBlend(int32_t x, int32_t y, int32_t cx, int
     const uint32_t blend = (static_cast<uint32_t>(constantAlpha) << 16) | (sourceAlpha ? 0x01000000u : 0u);
     return Raw(114, BltBody(x, y, cx, cy, bitmapInfo, bits, blend, true, InfoInt(bitmapInfo, 4),
                             InfoInt(bitmapInfo, 8)));
+}
+
+TOruEmfBuilder& TOruEmfBuilder::TransparentBlt(int32_t x, int32_t y, int32_t cx, int32_t cy,
+                                               const std::string& bitmapInfo, const std::string& bits,
+                                               uint32_t transparentColor)
+{
+    return Raw(116, BltBody(x, y, cx, cy, bitmapInfo, bits, transparentColor, true, InfoInt(bitmapInfo, 4),
+                            InfoInt(bitmapInfo, 8)));
+}
+
+namespace
+{
+// The source part of EMR_MASKBLT and EMR_PLGBLT after the source origin or area: an identity
+// transform, background colour, usage and where the bitmap lies; then the mask's origin,
+// usage and where it lies. The bitmaps follow the fixed part in that order.
+std::string SourceAndMask(uint32_t fixed, const std::string& bitmapInfo, const std::string& bits,
+                          const std::string& maskInfo, const std::string& maskBits)
+{
+    std::string body;
+    for (const float f : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f})
+        TOruEmfBuilder::PutF32(body, f);
+    TOruEmfBuilder::PutU32(body, 0xFFFFFF);
+    TOruEmfBuilder::PutU32(body, 0);
+    const uint32_t info = static_cast<uint32_t>(bitmapInfo.size()), size = static_cast<uint32_t>(bits.size());
+    for (const uint32_t v : {fixed, info, fixed + info, size})
+        TOruEmfBuilder::PutU32(body, v);
+    body += Ints({0, 0});
+    TOruEmfBuilder::PutU32(body, 0);
+    const uint32_t maskAt = fixed + info + size;
+    const uint32_t mi = static_cast<uint32_t>(maskInfo.size()), ms = static_cast<uint32_t>(maskBits.size());
+    for (const uint32_t v : {mi ? maskAt : 0, mi, mi ? maskAt + mi : 0, ms})
+        TOruEmfBuilder::PutU32(body, v);
+    return body;
+}
+}
+
+TOruEmfBuilder& TOruEmfBuilder::MaskBlt(int32_t x, int32_t y, int32_t cx, int32_t cy, const std::string& bitmapInfo,
+                                        const std::string& bits, const std::string& maskInfo,
+                                        const std::string& maskBits, uint32_t rop)
+{
+    std::string body;
+    PutRect(body, TOruEmfRect{x, y, x + cx, y + cy});
+    body += Ints({x, y, cx, cy});
+    PutU32(body, rop);
+    body += Ints({0, 0});
+    body += SourceAndMask(128, bitmapInfo, bits, maskInfo, maskBits);
+    return Raw(78, body + bitmapInfo + bits + maskInfo + maskBits);
+}
+
+TOruEmfBuilder& TOruEmfBuilder::PlgBlt(const TOruEmfPoint (&corners)[3], const std::string& bitmapInfo,
+                                       const std::string& bits, const std::string& maskInfo,
+                                       const std::string& maskBits)
+{
+    std::string body;
+    PutRect(body, TOruEmfRect{0, 0, -1, -1});
+    for (const TOruEmfPoint& p : corners)
+        body += Ints({p.x, p.y});
+    body += Ints({0, 0, InfoInt(bitmapInfo, 4), std::abs(InfoInt(bitmapInfo, 8))});
+    body += SourceAndMask(140, bitmapInfo, bits, maskInfo, maskBits);
+    return Raw(79, body + bitmapInfo + bits + maskInfo + maskBits);
 }
 
 TOruEmfBuilder& TOruEmfBuilder::GradientFill(const std::vector<TGradientVertex>& vertices,

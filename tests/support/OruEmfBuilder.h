@@ -135,6 +135,18 @@ public:
     // EMR_ALPHABLEND of the whole bitmap: constant opacity, and per-pixel alpha with sourceAlpha.
     TOruEmfBuilder& AlphaBlend(int32_t x, int32_t y, int32_t cx, int32_t cy, const std::string& bitmapInfo,
                                const std::string& bits, uint8_t constantAlpha, bool sourceAlpha);
+    // EMR_TRANSPARENTBLT of the whole bitmap with the colour keyed out.
+    TOruEmfBuilder& TransparentBlt(int32_t x, int32_t y, int32_t cx, int32_t cy, const std::string& bitmapInfo,
+                                   const std::string& bits, uint32_t transparentColor);
+    // EMR_MASKBLT of the bitmap from its corner, the raster operation pair in rop, through a
+    // monochrome mask (none when maskInfo is empty).
+    TOruEmfBuilder& MaskBlt(int32_t x, int32_t y, int32_t cx, int32_t cy, const std::string& bitmapInfo,
+                            const std::string& bits, const std::string& maskInfo, const std::string& maskBits,
+                            uint32_t rop);
+    // EMR_PLGBLT of the whole bitmap onto the parallelogram of its upper-left, upper-right and
+    // lower-left corners, through a mask when maskInfo is not empty.
+    TOruEmfBuilder& PlgBlt(const TOruEmfPoint (&corners)[3], const std::string& bitmapInfo, const std::string& bits,
+                           const std::string& maskInfo = "", const std::string& maskBits = "");
     // EMR_GRADIENTFILL: vertices with 16-bit channels, two indices per rectangle (modes 0 and 1)
     // or three per triangle (mode 2).
     struct TGradientVertex
