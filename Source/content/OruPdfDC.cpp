@@ -549,6 +549,13 @@ void TOruGenericPSDevice::WriteGraphicsState(bool stroke, bool fill, TOruPDFDevi
 
 // The text state operators that differ from the written state: rise, colour, rendering
 // mode, spacings and horizontal scaling.
+float TOruGenericPSDevice::TextRise(const TOruDCState& d, float fontSize)
+{
+    if (d.FSuperscript)
+        return fontSize / 2;
+    return d.FSubscript ? -fontSize / 3 : 0;
+}
+
 void TOruGenericPSDevice::WriteTextState(TOruPDFDeviceWorkBuffer& buffer, float fontSize)
 {
     TOruWrittenState& r = WrittenState();
@@ -556,15 +563,12 @@ void TOruGenericPSDevice::WriteTextState(TOruPDFDeviceWorkBuffer& buffer, float 
     WriteBlend(buffer, blNormal);       // text paints as it is, whatever the mix mode
     if (r.FTextDirty || r.FSubscript != d.FSubscript || r.FSuperscript != d.FSuperscript)
     {
-        if (d.FSuperscript)
-        {
-            buffer.WriteScaledFloat(fontSize / 2);
-            d.FSubscript = 0;
-        }
-        else if (d.FSubscript)
-            buffer.WriteScaledFloat(-fontSize / 3);
+        if (d.FSuperscript || d.FSubscript)
+            buffer.WriteScaledFloat(TextRise(d, fontSize));
         else
             buffer.WriteInt(0, true);
+        if (d.FSuperscript)
+            d.FSubscript = 0;
         buffer.WriteText("Ts ");
         r.FSubscript = d.FSubscript;
         r.FSuperscript = d.FSuperscript;
@@ -823,6 +827,11 @@ void TOruGenericPSDevice::RegisterCharsA(const char*, int32_t) {}
 void TOruGenericPSDevice::RegisterCharsW(const char16_t*, int32_t) {}
 
 bool TOruGenericPSDevice::CompositeGlyphRuns(const char16_t*, int32_t, bool, std::vector<TOruGlyphRun>&)
+{
+    return false;
+}
+
+bool TOruGenericPSDevice::ShapedGlyphRuns(const char16_t*, int32_t, bool, std::vector<TOruGlyphRun>&)
 {
     return false;
 }

@@ -30,9 +30,21 @@ struct TOruGlyphRun
 {
     int32_t FontNumber = 0;             // n of the /Fn resource
     int32_t First = 0;                  // first character of the text it draws
-    std::vector<uint16_t> Glyphs;       // one per character
-    std::vector<int32_t> Advances;      // thousandths of the em, one per glyph
+    int32_t Length = 0;                 // characters it draws
+    std::vector<uint16_t> Glyphs;       // one per character, unless shaped
+    std::vector<int32_t> Advances;      // thousandths of the em, one per glyph: how far the pen moves
+    // Shaped text, clusters in display order (empty otherwise), one entry per glyph: the first
+    // character of its cluster, its width in the font and where shaping draws it from the start
+    // of its cluster (thousandths of the em).
+    std::vector<int32_t> Clusters;
+    std::vector<int32_t> FontWidths;
+    std::vector<int32_t> XOffsets, YOffsets;
+    std::u16string ActualText;          // the characters, when the glyphs do not copy as them
 };
+
+// For each glyph of a shaped run, the character after the last of its cluster: a cluster
+// reaches to the next cluster of the run in the text.
+std::vector<int32_t> ClusterEnds(const TOruGlyphRun& run);
 
 class TOruGenericPSDevice : public TOruGenericDevice
 {
@@ -97,6 +109,8 @@ public:
     virtual void WriteGraphicsState(bool stroke, bool fill, TOruPDFDeviceWorkBuffer* buffer);
     // The text state beside the font, against the written state.
     void WriteTextState(TOruPDFDeviceWorkBuffer& buffer, float fontSize);
+    // The rise of sub- and superscripts at a font size.
+    static float TextRise(const TOruDCState& d, float fontSize);
     virtual void SelectTextFont(TOruPDFDeviceWorkBuffer* buffer, float fontSize);
     virtual int32_t GetFontAvgWidth();
     virtual long double TextWidthA(const char* text, int32_t length, float size);
@@ -117,6 +131,11 @@ public:
     // glyph numbers; false when the text goes the 8-bit way. The content device has no fonts.
     virtual bool CompositeGlyphRuns(const char16_t* text, int32_t count, bool glyphNumbers,
                                     std::vector<TOruGlyphRun>& runs);
+    // The glyph runs of a text in a script that needs shaping, shaped by the faces that draw its
+    // characters and in display order (rightToLeft: the paragraph reads from the right); false
+    // when the current font cannot be shaped.
+    virtual bool ShapedGlyphRuns(const char16_t* text, int32_t count, bool rightToLeft,
+                                 std::vector<TOruGlyphRun>& runs);
     // Underline and strike-out of the current font at a size, in the size's units: distance of
     // the underline below the baseline, of the strike-out above it, and their thickness; false
     // when the font does not say.
@@ -207,7 +226,7 @@ private:
     bool DrawCJKRuns(int32_t x, int32_t y, uint32_t options, const TOruRect* rect, const char16_t* text,
                      int32_t count, const int32_t* dx);
     // The steps of ExtTextOut, in order.
-    void ReorderForDisplay(TOruTextRun& t);
+    void ReorderForDisplay(TOruTextRun& t, bool rightToLeft);
     void SizeFont(TOruTextRun& t);
     void MeasureText(TOruTextRun& t);
     void AlignText(TOruTextRun& t);
@@ -217,6 +236,8 @@ private:
     float SubstituteWingdingsBullet(TOruTextRun& t);
     void ShowGlyphs(TOruTextRun& t, const TOruMatrix& m, bool placedByMatrix);
     void ShowGlyphRuns(TOruTextRun& t, const TOruMatrix& m, int32_t y, int64_t logicalX);
+    void ShowShapedRun(const TOruTextRun& t, const TOruGlyphRun& run, const TOruMatrix& m, float showSize);
+    void ChooseGlyphs(TOruTextRun& t, uint32_t options);
     bool AdvancesDifferFromFont(const TOruTextRun& t, const TOruMatrix& m);
     void DrawTextDecorations(TOruTextRun& t);
     void RestoreAfterText(TOruTextRun& t) noexcept;

@@ -1,4 +1,5 @@
 // Text output of the content device: placement, fitting, background, decorations, links.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "content/OruPdfDC.h"
 #include "platform/OruBidi.h"
 #include "platform/OruPlatform.h"
+#include "platform/OruShaper.h"
 
 namespace
 {
@@ -43,27 +45,84 @@ void WriteGlyphCode(TOruPDFDeviceWorkBuffer& buffer, std::string_view bytes, int
     buffer.WriteText(")");
 }
 
-// One TJ that starts each glyph where its advance puts it. A number n in "TJ" moves the next
-// glyph by -n/1000 of the font size; the written value is what the reader applies, so its
-// rounding is carried into the next adjustment and nothing drifts. Font widths and the wanted
-// advances are in thousandths of a point; ems is the thousandths of a point of one TJ unit.
-void WriteAdjustedShow(TOruPDFDeviceWorkBuffer& buffer, std::string_view bytes, const uint16_t* glyphs,
-                       const int32_t* fontWidths, const long double* wanted, int32_t count, long double ems,
-                       long double hScale)
+// One TJ that starts glyph i at origins[i], in thousandths of a point from where the show
+// starts. A number n in "TJ" moves the next glyph by -n/1000 of the font size; the written
+// value is what the reader applies, so its rounding is carried into the next adjustment and
+// nothing drifts. Font widths are in thousandths of a point; ems is the thousandths of a point
+// of one TJ unit. Glyphs that shaping moves up or down (rises, in text space units, when given)
+// are shown raised with "Ts", and the rise goes back to baseRise after them.
+struct TOruPlacedGlyphs
 {
-    buffer.WriteText("[");
-    long double target = 0, actual = 0;
-    for (int32_t i = 0; i < count; ++i)
+    std::string_view Bytes;
+    const uint16_t* Glyphs = nullptr;
+    const int32_t* FontWidths = nullptr;
+    const long double* Origins = nullptr;
+    const float* Rises = nullptr;
+    int32_t Count = 0;
+};
+
+void WritePlacedShow(TOruPDFDeviceWorkBuffer& buffer, const TOruPlacedGlyphs& p, long double ems, long double hScale,
+                     float baseRise = 0)
+{
+    float rise = baseRise;
+    bool open = false;
+    long double actual = 0;
+    for (int32_t i = 0; i < p.Count; ++i)
     {
-        WriteGlyphCode(buffer, bytes, i, glyphs);
-        const long double glyph = fontWidths[i] * hScale;
-        target += wanted[i];
-        const double n = TOruPDFDeviceWorkBuffer::WrittenValue(static_cast<double>(-(target - actual - glyph) / ems));
-        if (i + 1 < count)
+        if (p.Rises && p.Rises[i] != rise)
+        {
+            if (open)
+                buffer.WriteText("]TJ ");
+            open = false;
+            rise = p.Rises[i];
+            buffer.WriteScaledFloat(rise);
+            buffer.WriteText("Ts ");
+        }
+        if (!open)
+            buffer.WriteText("[");
+        open = true;
+        if (i == 0 && p.Origins[0] != 0)
+        {
+            const double n = TOruPDFDeviceWorkBuffer::WrittenValue(static_cast<double>(-p.Origins[0] / ems));
             buffer.WriteFloat(n);
+            actual -= n * ems;
+        }
+        WriteGlyphCode(buffer, p.Bytes, i, p.Glyphs);
+        const long double glyph = p.FontWidths[i] * hScale;
+        double n = 0;
+        if (i + 1 < p.Count)
+        {
+            n = TOruPDFDeviceWorkBuffer::WrittenValue(static_cast<double>(-(p.Origins[i + 1] - actual - glyph) / ems));
+            buffer.WriteFloat(n);
+        }
         actual += glyph - n * ems;
     }
-    buffer.WriteText("]TJ \n");
+    buffer.WriteText(open ? "]TJ \n" : "\n");
+    if (rise != baseRise)
+    {
+        buffer.WriteScaledFloat(baseRise);
+        buffer.WriteText("Ts ");
+    }
+}
+
+// Where each glyph starts when each moves on by its advance (thousandths of a point).
+std::vector<long double> OriginsOf(const long double* advances, size_t count)
+{
+    std::vector<long double> origins(count);
+    for (size_t i = 1; i < count; ++i)
+        origins[i] = origins[i - 1] + advances[i - 1];
+    return origins;
+}
+
+// A marked-content span whose text readers copy instead of the glyphs inside it.
+void BeginActualText(TOruPDFDeviceWorkBuffer& buffer, const std::u16string& text)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex = "/Span<</ActualText<FEFF";
+    for (const char16_t c : text)
+        for (int shift = 12; shift >= 0; shift -= 4)
+            hex += kDigits[(c >> shift) & 15];
+    buffer.WriteText(hex + ">>>BDC ");
 }
 
 // The horizontal scale the text state writes: the font's and the host's, either or both.
@@ -72,11 +131,31 @@ long double TextHorzScale(long double font, long double host)
     return host == 0 ? (font == 0 ? 1 : font) : (font == 0 ? host : font * host);
 }
 
+// The character a glyph of a run draws, or the first of its cluster.
+int32_t CharacterOf(const TOruGlyphRun& run, size_t glyph)
+{
+    return run.Clusters.empty() ? run.First + static_cast<int32_t>(glyph) : run.Clusters[glyph];
+}
+
 void SetFace(TOruDCState& dc, const char* face)
 {
     std::strncpy(dc.FFullFaceName, face, sizeof dc.FFullFaceName - 1);
     dc.FFullFaceName[sizeof dc.FFullFaceName - 1] = 0;
 }
+}
+
+std::vector<int32_t> ClusterEnds(const TOruGlyphRun& run)
+{
+    std::vector<int32_t> starts = run.Clusters;
+    std::sort(starts.begin(), starts.end());
+    std::vector<int32_t> ends;
+    ends.reserve(run.Clusters.size());
+    for (const int32_t cluster : run.Clusters)
+    {
+        const auto next = std::upper_bound(starts.begin(), starts.end(), cluster);
+        ends.push_back(next == starts.end() ? run.First + run.Length : *next);
+    }
+    return ends;
 }
 
 void TOruGenericPSDevice::TextOutBaseline(int32_t x, int32_t y, const char* text, const TOruRect* rect)
@@ -419,8 +498,6 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
     t.SingleGlyphs = t.GlyphPlacement;
     if (dx)
         t.Advances.assign(dx, dx + count);
-    if (dx && wideText && (charset == 177 || charset == 178))
-        ReorderForDisplay(t);
     t.Widths = dx ? t.Advances.data() : nullptr;
 
     if (ansiText)
@@ -441,11 +518,7 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
             t.GlyphPlacement = t.SingleGlyphs = true;
         if (t.Widths && t.Cjk && !FSplittingRuns && DrawCJKRuns(t.X, t.Y, options, rect, t.Wide, count, t.Widths))
             return;
-        UnicodeToFontText(t.Wide, count, t.Bytes);
-        // Text the font's 8-bit encoding cannot carry, and glyph numbers, go by glyph through a
-        // composite font of the face.
-        if (!IsWingdingsBullet(t))
-            t.Composite = CompositeGlyphRuns(t.Wide, count, (options & etoGlyphIndex) != 0, t.GlyphRuns);
+        ChooseGlyphs(t, options);
     }
     SizeFont(t);
     const TOruMatrix m = FDCStack.GetMatrix();
@@ -514,11 +587,32 @@ void TOruGenericPSDevice::RestoreAfterText(TOruTextRun& t) noexcept
         DC().FLogFont.CharSet = 0;
 }
 
-// Hebrew and Arabic are shown in display order; the advances follow their characters.
-void TOruGenericPSDevice::ReorderForDisplay(TOruTextRun& t)
+// The glyphs of UTF-16 text. A script that needs shaping is shaped, in display order, through
+// composite fonts. Other right-to-left text is put in display order first, as the Windows
+// language pack does with or without advances. Then text the font's 8-bit encoding cannot
+// carry, and glyph numbers, go by glyph through a composite font of the face. Glyph numbers
+// are already shaped and in display order. The paragraph direction (ETO_RTLREADING) only
+// matters for text with right-to-left letters: neutral characters take it.
+void TOruGenericPSDevice::ChooseGlyphs(TOruTextRun& t, uint32_t options)
+{
+    const bool glyphNumbers = (options & etoGlyphIndex) != 0;
+    const bool rightToLeft = (options & etoRtlReading) != 0;
+    const std::u16string_view text(t.Wide, static_cast<size_t>(t.Count));
+    if (!glyphNumbers && OruNeedsShaping(text))
+        t.Composite = ShapedGlyphRuns(t.Wide, t.Count, rightToLeft, t.GlyphRuns);
+    if (!t.Composite && !glyphNumbers && OruHasRightToLeft(text))
+        ReorderForDisplay(t, rightToLeft);
+    UnicodeToFontText(t.Wide, t.Count, t.Bytes);
+    if (!t.Composite && !IsWingdingsBullet(t))
+        t.Composite = CompositeGlyphRuns(t.Wide, t.Count, glyphNumbers, t.GlyphRuns);
+}
+
+// Right-to-left text is shown in display order; the advances follow their characters.
+void TOruGenericPSDevice::ReorderForDisplay(TOruTextRun& t, bool rightToLeft)
 {
     std::vector<int32_t> order;
-    if (FPlatform.Bidi.Reorder(std::u16string_view(t.Wide, static_cast<size_t>(t.Count)), false, t.Display, order) &&
+    if (FPlatform.Bidi.Reorder(std::u16string_view(t.Wide, static_cast<size_t>(t.Count)), rightToLeft, t.Display,
+                               order) &&
         t.Display.size() == static_cast<size_t>(t.Count))
     {
         OruPermuteToDisplay(order, t.Advances.data(), t.Advances.size());
@@ -589,7 +683,7 @@ void TOruGenericPSDevice::MeasureText(TOruTextRun& t)
         ld ems = 0;
         for (const TOruGlyphRun& run : t.GlyphRuns)
             for (size_t i = 0; i < run.Advances.size(); ++i)
-                if (run.First + static_cast<int32_t>(i) < t.Measured)
+                if (CharacterOf(run, i) < t.Measured)
                     ems += run.Advances[i];
         wl = ems * t.Size / 1000;
     }
@@ -874,11 +968,18 @@ void TOruGenericPSDevice::ShowGlyphs(TOruTextRun& t, const TOruMatrix& m, bool p
     std::vector<ld> wanted(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i)
         wanted[static_cast<size_t>(i)] = ax * t.Widths[i];
-    WriteAdjustedShow(*FBuffer, t.Bytes, nullptr, fontWidths.data(), wanted.data(), count, sPt * hScale, hScale);
+    const std::vector<ld> origins = OriginsOf(wanted.data(), wanted.size());
+    TOruPlacedGlyphs show;
+    show.Bytes = t.Bytes;
+    show.FontWidths = fontWidths.data();
+    show.Origins = origins.data();
+    show.Count = count;
+    WritePlacedShow(*FBuffer, show, sPt * hScale, hScale);
 }
 
-// The glyph runs of a composite text, each in its font. Each run starts where the advances
-// before it end; inside a run the glyphs follow the advances given, or the font's own widths.
+// The glyph runs of a composite text, each in its font, in display order. Each run starts where
+// the advances of the characters before it end; inside a run the glyphs follow the advances
+// given, or the font's own widths, or where shaping put them.
 void TOruGenericPSDevice::ShowGlyphRuns(TOruTextRun& t, const TOruMatrix& m, int32_t y, int64_t logicalX)
 {
     const ld aspect = FDCStack.FAspect != 0 ? FDCStack.FAspect : 1;
@@ -890,12 +991,6 @@ void TOruGenericPSDevice::ShowGlyphRuns(TOruTextRun& t, const TOruMatrix& m, int
     for (const TOruGlyphRun& run : t.GlyphRuns)
     {
         const auto n = static_cast<int32_t>(run.Glyphs.size());
-        if (t.Widths)
-        {
-            runX = logicalX;
-            for (int32_t i = 0; i < run.First; ++i)
-                runX += t.Widths[i];
-        }
         SelectCompositeFont(run.FontNumber, showSize);
         const int32_t x = RoundEven(static_cast<double>(runX / aspect));
         FBuffer->WriteCoord(static_cast<int64_t>(x) - FTextX);
@@ -903,17 +998,28 @@ void TOruGenericPSDevice::ShowGlyphRuns(TOruTextRun& t, const TOruMatrix& m, int
         FBuffer->WriteText("Td");
         FTextX = x;
         FTextY = y;
-        std::vector<int32_t> fontWidths(static_cast<size_t>(n));
-        std::vector<ld> wanted(static_cast<size_t>(n));
         ld natural = 0;
-        for (size_t i = 0; i < static_cast<size_t>(n); ++i)
+        for (const int32_t advance : run.Advances)
+            natural += advance;
+        if (!run.Clusters.empty())
+            ShowShapedRun(t, run, m, showSize);
+        else if (t.Widths && sPt > 0)
         {
-            fontWidths[i] = RoundEven(static_cast<double>(run.Advances[i] * sPt));
-            wanted[i] = t.Widths ? ax * t.Widths[static_cast<size_t>(run.First) + i] : fontWidths[i] * hScale;
-            natural += run.Advances[i];
+            std::vector<int32_t> fontWidths(static_cast<size_t>(n));
+            std::vector<ld> wanted(static_cast<size_t>(n));
+            for (size_t i = 0; i < static_cast<size_t>(n); ++i)
+            {
+                fontWidths[i] = RoundEven(static_cast<double>(run.Advances[i] * sPt));
+                wanted[i] = ax * t.Widths[static_cast<size_t>(run.First) + i];
+            }
+            const std::vector<ld> origins = OriginsOf(wanted.data(), wanted.size());
+            TOruPlacedGlyphs placed;
+            placed.Glyphs = run.Glyphs.data();
+            placed.FontWidths = fontWidths.data();
+            placed.Origins = origins.data();
+            placed.Count = n;
+            WritePlacedShow(*FBuffer, placed, sPt * hScale, hScale);
         }
-        if (t.Widths && sPt > 0)
-            WriteAdjustedShow(*FBuffer, {}, run.Glyphs.data(), fontWidths.data(), wanted.data(), n, sPt * hScale, hScale);
         else
         {
             FBuffer->WriteText("[");
@@ -921,9 +1027,61 @@ void TOruGenericPSDevice::ShowGlyphRuns(TOruTextRun& t, const TOruMatrix& m, int
                 WriteGlyphCode(*FBuffer, {}, i, run.Glyphs.data());
             FBuffer->WriteText("]TJ\n");
         }
-        if (!t.Widths)
+        if (t.Widths)
+            for (int32_t i = run.First; i < std::min(run.First + run.Length, t.Count); ++i)
+                runX += t.Widths[i];
+        else
             runX += RoundEven(static_cast<double>(natural * t.Size / 1000 * hScale * aspect));
     }
+}
+
+// A shaped run: each glyph where shaping puts it relative to the pen. With advances from the
+// record each cluster starts where they put it (the advances of its characters together make
+// its width), as the language pack places clusters; without them the pen moves by shaping's
+// advances. Glyphs that do not copy as their characters go inside an ActualText span.
+void TOruGenericPSDevice::ShowShapedRun(const TOruTextRun& t, const TOruGlyphRun& run, const TOruMatrix& m,
+                                        float showSize)
+{
+    const ld hScale = TextHorzScale(t.Dc.FHorzScale, FTextHorzScale);
+    const float sPt = static_cast<float>(std::fabs(static_cast<ld>(m.d)) * t.Size);
+    const ld ax = std::fabs(static_cast<ld>(m.a)) * 1000;
+    const ld em = sPt * hScale;         // thousandths of a point per thousandth of the em
+    const size_t n = run.Glyphs.size();
+    if (n == 0 || sPt <= 0)
+        return;
+    const std::vector<int32_t> ends = ClusterEnds(run);
+    const float baseRise = TextRise(t.Dc, showSize);
+    std::vector<ld> origins(n);
+    std::vector<float> rises(n);
+    std::vector<int32_t> fontWidths(n);
+    ld clusterX = 0, clusterAdvance = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (i > 0 && run.Clusters[i] != run.Clusters[i - 1])
+        {
+            if (t.Widths)
+                for (int32_t c = std::max(run.Clusters[i - 1], 0); c < std::min(ends[i - 1], t.Count); ++c)
+                    clusterX += ax * t.Widths[c];
+            else
+                clusterX += clusterAdvance;
+            clusterAdvance = 0;
+        }
+        origins[i] = clusterX + run.XOffsets[i] * em;
+        clusterAdvance += run.Advances[i] * em;
+        rises[i] = baseRise + static_cast<float>(run.YOffsets[i] * static_cast<ld>(showSize) / 1000);
+        fontWidths[i] = RoundEven(static_cast<double>(run.FontWidths[i] * sPt));
+    }
+    if (!run.ActualText.empty())
+        BeginActualText(*FBuffer, run.ActualText);
+    TOruPlacedGlyphs placed;
+    placed.Glyphs = run.Glyphs.data();
+    placed.FontWidths = fontWidths.data();
+    placed.Origins = origins.data();
+    placed.Rises = rises.data();
+    placed.Count = static_cast<int32_t>(n);
+    WritePlacedShow(*FBuffer, placed, em, hScale, baseRise);
+    if (!run.ActualText.empty())
+        FBuffer->WriteText("EMC ");
 }
 
 void TOruGenericPSDevice::DrawTextDecorations(TOruTextRun& t)

@@ -56,6 +56,7 @@ enum : uint32_t
     etoOpaque = 0x0002,
     etoClipped = 0x0004,
     etoGlyphIndex = 0x0010,             // the text holds glyph numbers of the font
+    etoRtlReading = 0x0080,             // the paragraph reads from right to left
     etoPdy = 0x2000,                    // the advances come in x, y pairs
 };
 

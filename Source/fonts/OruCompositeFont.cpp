@@ -10,6 +10,7 @@
 #include "pdf/OruPdfDocument.h"
 #include "pdf/OruPdfStream.h"
 #include "platform/OruFontServices.h"
+#include "platform/OruShaper.h"
 
 namespace
 {
@@ -103,16 +104,48 @@ int32_t TOruCompositeFont::AdvanceOf(uint16_t glyph) const
     return RoundEven(reader.AdvanceOf(glyph) * 1000.0 / unitsPerEm);
 }
 
-void TOruCompositeFont::MarkGlyph(uint16_t glyph, const std::u16string& chars)
+void TOruCompositeFont::UseGlyph(uint16_t glyph)
 {
-    if (!HasGlyph(glyph))
-        return;
     TOru_TTF_CMAP& reader = *FStream->FReader;
     reader.FUsed[glyph] = 1;
     if (glyph != 0)
         reader.FHasVisibleChars = true;
-    if (FShown.count(glyph) == 0 || FShown[glyph].empty())
+}
+
+void TOruCompositeFont::MarkGlyph(uint16_t glyph, const std::u16string& chars)
+{
+    if (!HasGlyph(glyph))
+        return;
+    UseGlyph(glyph);
+    if (FShown.count(glyph) == 0 || (FShown[glyph].empty() && FSilent.count(glyph) == 0))
         FShown[glyph] = chars.empty() ? CharacterOfGlyph(glyph) : chars;
+}
+
+bool TOruCompositeFont::MapShapedGlyph(uint16_t glyph, const std::u16string& chars)
+{
+    if (!HasGlyph(glyph))
+        return false;
+    UseGlyph(glyph);
+    const auto it = FShown.find(glyph);
+    // A glyph stands for nothing for good, or a later use would add text to the earlier one.
+    if (it == FShown.end() || (it->second.empty() && FSilent.count(glyph) == 0 && !chars.empty()))
+    {
+        FShown[glyph] = chars;
+        if (chars.empty())
+            FSilent.insert(glyph);
+        return true;
+    }
+    return it->second == chars;
+}
+
+const TOruShapingFace* TOruCompositeFont::ShapingFace(TOruShaper& shaper)
+{
+    if (!FShapingTried && Usable())
+    {
+        FShapingTried = true;
+        FShaping = shaper.Face(FStream->FFontFile);
+    }
+    return FShaping.get();
 }
 
 std::u16string TOruCompositeFont::CharacterOfGlyph(uint16_t glyph)

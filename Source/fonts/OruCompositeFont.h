@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ class TOruPDFFontStream;
 class TOruPDFResource;
 class TOruPDFStream;
 class TOru_TTF_CMAP;
+class TOruShaper;
+class TOruShapingFace;
 
 class TOruCompositeFont : public TOruCustomPDFType
 {
@@ -40,6 +43,12 @@ public:
     // Records a shown glyph for the subset and for /ToUnicode (the characters it stands for,
     // or the face's own character for it when none are known).
     void MarkGlyph(uint16_t glyph, const std::u16string& chars);
+    // Records a glyph of shaped text that stands for chars (for nothing: a later glyph of its
+    // cluster). False when the glyph already stands for other characters, so that its text
+    // has to be given another way.
+    bool MapShapedGlyph(uint16_t glyph, const std::u16string& chars);
+    // The face for shaping, made on first use; null when the shaper cannot read the file.
+    const TOruShapingFace* ShapingFace(TOruShaper& shaper);
 
     std::string FKey;                       // face and style, without case
     int32_t FFontNumber = 0;
@@ -52,12 +61,16 @@ private:
     std::string ToUnicodeMap() const;
     // The character the face maps to a glyph, from its character map reversed.
     std::u16string CharacterOfGlyph(uint16_t glyph);
+    void UseGlyph(uint16_t glyph);
 
     std::unique_ptr<TOruFontDescriptor> FDescriptor;
     TOruPDFFontStream* FStream = nullptr;   // owned by the device's font stream list
     std::unique_ptr<TOruPDFName> FDescendant;
     std::unique_ptr<TOruPDFStream> FToUnicode;
     std::map<uint16_t, std::u16string> FShown;
+    std::set<uint16_t> FSilent;             // shaped glyphs that stand for no characters
+    std::unique_ptr<TOruShapingFace> FShaping;
+    bool FShapingTried = false;
     std::map<uint16_t, char32_t> FReverseMap;
     bool FReverseBuilt = false;
 };

@@ -1,4 +1,5 @@
 // Text state and font questions of the document device: text output asks the current font resource.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -13,7 +14,9 @@
 #include "pdf/OruPdfDevice.h"
 #include "pdf/OruPdfDocument.h"
 #include "platform/OruFontServices.h"
+#include "platform/OruBidi.h"
 #include "platform/OruPlatform.h"
+#include "platform/OruShaper.h"
 
 namespace
 {
@@ -156,6 +159,19 @@ bool IsSurrogate(char16_t c)
 {
     return c >= 0xD800 && c <= 0xDFFF;
 }
+
+// Characters of a right-to-left run from left to right; a surrogate pair stays in its order.
+std::u16string InDisplayOrder(const std::u16string& text)
+{
+    std::u16string reversed(text.rbegin(), text.rend());
+    for (size_t i = 0; i + 1 < reversed.size(); ++i)
+        if (reversed[i] >= 0xDC00 && reversed[i] <= 0xDFFF && reversed[i + 1] >= 0xD800 && reversed[i + 1] <= 0xDBFF)
+        {
+            std::swap(reversed[i], reversed[i + 1]);
+            ++i;
+        }
+    return reversed;
+}
 }
 
 bool TOruPDFDevice::CompositeGlyphRuns(const char16_t* text, int32_t count, bool glyphNumbers,
@@ -178,6 +194,7 @@ bool TOruPDFDevice::CompositeGlyphRuns(const char16_t* text, int32_t count, bool
         // consult in different orders, and copy as the signs they show.
         TOruGlyphRun run;
         run.FontNumber = own->FFontNumber;
+        run.Length = count;
         for (const char16_t c : chars)
         {
             const auto code = static_cast<uint8_t>(c & 0xFF);
@@ -193,6 +210,7 @@ bool TOruPDFDevice::CompositeGlyphRuns(const char16_t* text, int32_t count, bool
     {
         TOruGlyphRun run;
         run.FontNumber = own->FFontNumber;
+        run.Length = count;
         for (const char16_t g : chars)
         {
             run.Glyphs.push_back(g);
@@ -202,44 +220,163 @@ bool TOruPDFDevice::CompositeGlyphRuns(const char16_t* text, int32_t count, bool
         runs.push_back(std::move(run));
         return true;
     }
-    // A character the face lacks is drawn in a face that has it, as font linking does.
-    const auto fontFor = [&](char16_t c) -> TOruCompositeFont* {
-        if (c < 0x20 || IsSurrogate(c) || own->GlyphOf(c) != 0)
-            return own;
-        const std::string face = FPlatform.Fonts.FaceWithCharacter(c, (base->FStyle & 1) != 0, (base->FStyle & 2) != 0);
-        if (face.empty() || SameTextAscii(face, base->FFaceName))
-            return own;
-        TOruCustomPDFType* current = FResources->FCurrentFont;
-        TOruCompositeFont* linked = nullptr;
-        try
-        {
-            FindOrAddFont(*FResources, FPlatform, face, 0, base->FStyle);
-            if (TOruPDFFont* other = CurrentFont(*FResources))
-                linked = CompositeFontFor(*FResources, *other);
-        }
-        catch (const TOruError&)
-        {
-            linked = nullptr;
-        }
-        FResources->FCurrentFont = current;
-        return linked && linked->GlyphOf(c) != 0 ? linked : own;
-    };
     for (int32_t i = 0; i < count; ++i)
     {
         const char16_t c = text[i];
-        TOruCompositeFont* font = fontFor(c);
-        const uint16_t glyph = font->GlyphOf(c);
-        if (runs.empty() || runs.back().FontNumber != font->FFontNumber)
+        TOruCompositeFont& font = LinkedFontFor(c, *base, *own);
+        const uint16_t glyph = font.GlyphOf(c);
+        if (runs.empty() || runs.back().FontNumber != font.FFontNumber)
         {
             runs.emplace_back();
-            runs.back().FontNumber = font->FFontNumber;
+            runs.back().FontNumber = font.FFontNumber;
             runs.back().First = i;
         }
         runs.back().Glyphs.push_back(glyph);
-        runs.back().Advances.push_back(font->AdvanceOf(glyph));
-        font->MarkGlyph(glyph, std::u16string(1, c));
+        runs.back().Advances.push_back(font.AdvanceOf(glyph));
+        ++runs.back().Length;
+        font.MarkGlyph(glyph, std::u16string(1, c));
     }
     return true;
+}
+
+TOruCompositeFont& TOruPDFDevice::LinkedFontFor(char16_t c, const TOruPDFFont& base, TOruCompositeFont& own)
+{
+    // A character the face lacks is drawn in a face that has it, as font linking does.
+    if (c < 0x20 || IsSurrogate(c) || own.GlyphOf(c) != 0)
+        return own;
+    const std::string face = FPlatform.Fonts.FaceWithCharacter(c, (base.FStyle & 1) != 0, (base.FStyle & 2) != 0);
+    if (face.empty() || SameTextAscii(face, base.FFaceName))
+        return own;
+    TOruCustomPDFType* current = FResources->FCurrentFont;
+    TOruCompositeFont* linked = nullptr;
+    try
+    {
+        FindOrAddFont(*FResources, FPlatform, face, 0, base.FStyle);
+        if (TOruPDFFont* other = CurrentFont(*FResources))
+            linked = CompositeFontFor(*FResources, *other);
+    }
+    catch (const TOruError&)
+    {
+        linked = nullptr;
+    }
+    FResources->FCurrentFont = current;
+    return linked && linked->GlyphOf(c) != 0 ? *linked : own;
+}
+
+bool TOruPDFDevice::ShapedGlyphRuns(const char16_t* text, int32_t count, bool rightToLeft,
+                                    std::vector<TOruGlyphRun>& runs)
+{
+    runs.clear();
+    TOruPDFFont* base = TextFont();
+    if (!base || !text || count <= 0 || base->IsStandardFont() || base->FCharset == 2 ||
+        (base->FDescriptor && base->FDescriptor->FCJKKind))
+        return false;
+    TOruCompositeFont* own = CompositeFontFor(*FResources, *base);
+    if (!own || !own->ShapingFace(FPlatform.Shaper))
+        return false;
+    const std::u16string_view chars(text, static_cast<size_t>(count));
+    // The face of each character; a mark, a joiner or the second half of a surrogate pair stays
+    // in the face of the character before it when that face has it.
+    std::vector<TOruCompositeFont*> faces(chars.size());
+    for (size_t i = 0; i < chars.size(); ++i)
+    {
+        const char16_t c = chars[i];
+        const bool follows = i > 0 && ((c >= 0xDC00 && c <= 0xDFFF) ||
+                                       (FPlatform.Shaper.ExtendsCluster(c) && faces[i - 1]->GlyphOf(c) != 0));
+        faces[i] = follows ? faces[i - 1] : &LinkedFontFor(c, *base, *own);
+    }
+    std::vector<TOruBidiRun> order{{0, count, false}};
+    if (OruHasRightToLeft(chars) && !FPlatform.Bidi.VisualRuns(chars, rightToLeft, order))
+        order = {{0, count, rightToLeft}};
+    for (const TOruBidiRun& level : order)
+    {
+        // The stretches of one face inside a run of one direction, in display order.
+        std::vector<std::pair<int32_t, int32_t>> pieces;
+        for (int32_t i = level.Start; i < level.Start + level.Length; ++i)
+        {
+            if (pieces.empty() || faces[static_cast<size_t>(i)] != faces[static_cast<size_t>(i - 1)])
+                pieces.emplace_back(i, 0);
+            ++pieces.back().second;
+        }
+        if (level.RightToLeft)
+            std::reverse(pieces.begin(), pieces.end());
+        for (const auto& piece : pieces)
+            AddShapedRun(chars, piece.first, piece.second, level.RightToLeft, *faces[static_cast<size_t>(piece.first)],
+                         runs);
+    }
+    return true;
+}
+
+void TOruPDFDevice::AddShapedRun(std::u16string_view text, int32_t start, int32_t length, bool rightToLeft,
+                                 TOruCompositeFont& font, std::vector<TOruGlyphRun>& runs)
+{
+    const TOruShapingFace* face = font.ShapingFace(FPlatform.Shaper);
+    std::vector<TOruShapedGlyph> glyphs;
+    if (face)
+        glyphs = face->Shape(text, static_cast<size_t>(start), static_cast<size_t>(length), rightToLeft);
+    else
+    {
+        // A face the shaper cannot read draws its characters one by one.
+        for (int32_t i = 0; i < length; ++i)
+        {
+            TOruShapedGlyph g;
+            g.Glyph = font.GlyphOf(text[static_cast<size_t>(start + i)]);
+            g.Cluster = start + i;
+            g.Advance = font.AdvanceOf(g.Glyph);
+            glyphs.push_back(g);
+        }
+        if (rightToLeft)
+            std::reverse(glyphs.begin(), glyphs.end());
+    }
+    TOruGlyphRun run;
+    run.FontNumber = font.FFontNumber;
+    run.First = start;
+    run.Length = length;
+    // Each glyph is placed from the start of its cluster. Inside a cluster the glyphs that move
+    // the pen come first and the marks after them, so that readers see no gap before a mark
+    // that shaping put over a letter further on.
+    for (size_t from = 0; from < glyphs.size();)
+    {
+        size_t to = from;
+        while (to < glyphs.size() && glyphs[to].Cluster == glyphs[from].Cluster)
+            ++to;
+        std::vector<std::pair<TOruShapedGlyph, int32_t>> cluster;
+        int32_t pen = 0;
+        for (size_t i = from; i < to; ++i)
+        {
+            cluster.emplace_back(glyphs[i], pen + glyphs[i].XOffset);
+            pen += glyphs[i].Advance;
+        }
+        std::stable_partition(cluster.begin(), cluster.end(), [](const auto& g) { return g.first.Advance != 0; });
+        for (const auto& [g, x] : cluster)
+        {
+            run.Glyphs.push_back(g.Glyph);
+            run.Advances.push_back(g.Advance);
+            run.FontWidths.push_back(font.AdvanceOf(g.Glyph));
+            run.Clusters.push_back(std::clamp(g.Cluster, start, start + length - 1));
+            run.XOffsets.push_back(x);
+            run.YOffsets.push_back(g.YOffset);
+        }
+        from = to;
+    }
+    // The first glyph of a cluster copies as its characters, the others as nothing. Readers
+    // that give right-to-left text in logical order reverse each such line whole, the
+    // characters of one glyph included, so there they are given in display order.
+    const auto textOf = [&](int32_t from, int32_t to) {
+        std::u16string chars(text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+        return rightToLeft ? InDisplayOrder(chars) : chars;
+    };
+    const std::vector<int32_t> ends = ClusterEnds(run);
+    bool spelled = true;
+    for (size_t i = 0; i < run.Glyphs.size(); ++i)
+    {
+        const int32_t cluster = run.Clusters[i];
+        const bool first = i == 0 || run.Clusters[i - 1] != cluster;
+        spelled = font.MapShapedGlyph(run.Glyphs[i], first ? textOf(cluster, ends[i]) : std::u16string()) && spelled;
+    }
+    if (!spelled)
+        run.ActualText = textOf(start, start + length);
+    runs.push_back(std::move(run));
 }
 
 void TOruPDFDevice::SelectCompositeFont(int32_t fontNumber, float size)

@@ -31,6 +31,7 @@ class TOruPDFDevice;
 class TQuovEncryptInfo;
 class TQuovDestList;
 class TOruPDFFont;
+class TOruCompositeFont;
 class TOruMergeFile;
 
 // Creates the catalog of a new document; the form extension installs its own.
@@ -67,6 +68,8 @@ public:
     void RegisterCharsW(const char16_t* text, int32_t count) override;
     bool CompositeGlyphRuns(const char16_t* text, int32_t count, bool glyphNumbers,
                             std::vector<TOruGlyphRun>& runs) override;
+    bool ShapedGlyphRuns(const char16_t* text, int32_t count, bool rightToLeft,
+                         std::vector<TOruGlyphRun>& runs) override;
     void SelectCompositeFont(int32_t fontNumber, float size) override;
     bool GetDecorationMetrics(float size, float& underline, float& strikeout, float& thickness) override;
     // Tiling patterns of hatched and bitmap brushes, and the blend modes (images/).
@@ -211,6 +214,12 @@ public:
     bool FPageBlends = false;                   // the page's content uses a blend mode
 
 private:
+    // The composite font that draws a character the base font's face lacks, as font linking
+    // finds it; own when no other face has it.
+    TOruCompositeFont& LinkedFontFor(char16_t c, const TOruPDFFont& base, TOruCompositeFont& own);
+    // Shapes the characters [start, start + length) of text in one face and adds them as a run.
+    void AddShapedRun(std::u16string_view text, int32_t start, int32_t length, bool rightToLeft,
+                      TOruCompositeFont& font, std::vector<TOruGlyphRun>& runs);
     TOruPDFStream& AddXObject(const std::string& key, std::unique_ptr<TOruPDFStream> stream);
     // The colours a DIB's indices stand for: its own table, the selected palette, or the defaults.
     std::vector<TOruRgb> BitmapColors(const TOruBitmapDraw& bitmap, const TOruDibHeader& header);

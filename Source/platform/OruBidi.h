@@ -8,6 +8,14 @@
 #include <string_view>
 #include <vector>
 
+/// A stretch of text at one embedding level: the UTF-16 units [Start, Start + Length).
+struct TOruBidiRun
+{
+    int32_t Start = 0;
+    int32_t Length = 0;
+    bool RightToLeft = false;
+};
+
 /// Display order of Hebrew and Arabic text, as a screen shows it from left to right.
 class TOruBidi
 {
@@ -22,6 +30,11 @@ public:
     /// text unchanged and order the identity.
     virtual bool Reorder(std::u16string_view text, bool rightToLeft, std::u16string& display,
                          std::vector<int32_t>& order) = 0;
+
+    /// The runs of text in display order from left to right, each in logical order with its
+    /// direction, for a shaper that orders the glyphs of a run itself. False when the text
+    /// cannot be reordered.
+    virtual bool VisualRuns(std::u16string_view text, bool rightToLeft, std::vector<TOruBidiRun>& runs) = 0;
 };
 
 /// Moves per-unit values (advance widths) from logical to display order: the value of

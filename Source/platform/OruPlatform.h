@@ -6,6 +6,7 @@ class TOruCodePages;
 class TOruBidi;
 class TOruClock;
 class TOruIds;
+class TOruShaper;
 
 /// The platform services one engine handle uses. The handle owns them (or
 /// borrows the process-wide Linux set); devices keep a reference.
@@ -16,7 +17,8 @@ struct TOruPlatform
     TOruBidi& Bidi;             ///< visual order of right-to-left runs
     TOruClock& Clock;           ///< document time
     TOruIds& Ids;               ///< document identifier bytes
+    TOruShaper& Shaper;         ///< glyphs of complex scripts
 };
 
-/// The process-wide set built on fontconfig, FreeType, iconv, FriBidi and the system clock.
+/// The process-wide set built on fontconfig, FreeType, iconv, FriBidi, HarfBuzz and the system clock.
 TOruPlatform& OruLinuxPlatform();

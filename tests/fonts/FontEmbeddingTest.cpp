@@ -680,7 +680,9 @@ TEST(FontEmbedding, HebrewAndArabicCodesDrawAndExtractEveryLetter)
         ASSERT_EQ(files.size(), 1u);
         const TFreeTypeFace face(StreamData(doc.Path, files[0]));
         ASSERT_TRUE(face.Loaded());
-        ExpectOutlinesKept(face, TFreeTypeFace(ReadFileBytes(kDejaVuSans)), c.text);
+        // Arabic letters are shaped into their joined forms, not the glyphs of their codes.
+        if (c.charset == 177)
+            ExpectOutlinesKept(face, TFreeTypeFace(ReadFileBytes(kDejaVuSans)), c.text);
     }
 }
 

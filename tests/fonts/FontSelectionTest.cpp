@@ -90,7 +90,7 @@ class FontSelection : public ::testing::Test
 protected:
     FontSelection()
         : FPlatform{FFonts, OruLinuxPlatform().CodePages, OruLinuxPlatform().Bidi, OruLinuxPlatform().Clock,
-                    OruLinuxPlatform().Ids},
+                    OruLinuxPlatform().Ids, OruLinuxPlatform().Shaper},
           FDevice(FPlatform)
     {
         FDevice.FCallback = &CollectMessage;

@@ -54,7 +54,7 @@ class SecurityDocument : public ::testing::Test
 protected:
     SecurityDocument()
         : FPlatform{OruLinuxPlatform().Fonts, OruLinuxPlatform().CodePages, OruLinuxPlatform().Bidi,
-                    FClock, FIds}
+                    FClock, FIds, OruLinuxPlatform().Shaper}
     {
     }
 

@@ -2,6 +2,7 @@
 #include "support/OruFakePlatform.h"
 
 TFakePlatform::TFakePlatform()
-    : FPlatform{OruLinuxPlatform().Fonts, OruLinuxPlatform().CodePages, OruLinuxPlatform().Bidi, Clock, Ids}
+    : FPlatform{OruLinuxPlatform().Fonts, OruLinuxPlatform().CodePages, OruLinuxPlatform().Bidi, Clock, Ids,
+                OruLinuxPlatform().Shaper}
 {
 }

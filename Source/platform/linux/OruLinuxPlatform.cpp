@@ -6,6 +6,7 @@
 #include "platform/OruCodePages.h"
 #include "platform/OruFontServices.h"
 #include "platform/OruIds.h"
+#include "platform/OruShaper.h"
 
 TOruPlatform& OruLinuxPlatform()
 {
@@ -16,6 +17,7 @@ TOruPlatform& OruLinuxPlatform()
     static const std::unique_ptr<TOruBidi> bidi = OruCreateLinuxBidi();
     static const std::unique_ptr<TOruClock> clock = OruCreateLinuxClock();
     static const std::unique_ptr<TOruIds> ids = OruCreateLinuxIds();
-    static TOruPlatform platform{*fonts, *codePages, *bidi, *clock, *ids};
+    static const std::unique_ptr<TOruShaper> shaper = OruCreateLinuxShaper();
+    static TOruPlatform platform{*fonts, *codePages, *bidi, *clock, *ids, *shaper};
     return platform;
 }
