@@ -60,6 +60,7 @@ TOruCompositeFont::TOruCompositeFont(TOruPDFDevice* device, const TOruPDFFont& b
     d.FFontStream = FStream;
     d.FEmbedded = true;
     d.FWholeFile = false;
+    d.FReadByGlyph = true;
     FStream->FDescriptor = &d;
 }
 

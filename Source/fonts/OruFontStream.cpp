@@ -47,9 +47,10 @@ std::string TOruFontDescriptor::BaseFontName() const
 
 std::string TOruFontDescriptor::GetAsString()
 {
-    // A subset of blanks only draws nothing: the file stays out of the font.
-    if (Device && Device->FSettings.FontEmbedding == 5 && FEmbedded && !FWholeFile && FFontStream && FFontStream->FReader &&
-        !FFontStream->FReader->FHasVisibleChars)
+    // A subset of blanks only draws nothing: the file stays out of the font. Glyph numbers
+    // mean nothing without the file, so a composite font keeps it, if only for glyph 0.
+    if (Device && Device->FSettings.FontEmbedding == 5 && FEmbedded && !FWholeFile && !FReadByGlyph && FFontStream &&
+        FFontStream->FReader && !FFontStream->FReader->FHasVisibleChars)
         FEmbedded = false;
     std::string text = "/Type/FontDescriptor\n/FontName/" + BaseFontName() + "\n" +
                        "/Ascent " + IntToStr(FAscent) + "\n" +

@@ -88,6 +88,7 @@ public:
     bool FEmbedded = false;
     std::vector<int32_t> FCodeToGlyph;          // 258 entries with a parsed file
     bool FWholeFile = true;
+    bool FReadByGlyph = false;                  // a composite font's: no reader draws it without its file
     uint8_t FCJKKind = 0;
     std::unique_ptr<TOruPDFName> FDescendant;
     std::unique_ptr<TOruPDFName> FSystemInfo;

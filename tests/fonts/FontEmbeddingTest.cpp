@@ -438,6 +438,20 @@ TEST(FontEmbedding, BlankOnlyFontInSubsetModeLeavesItsFileOut)
     EXPECT_EQ(MupdfComplaints(doc.Path), "");
 }
 
+// Characters no face has (U+0378 is unassigned) are drawn as glyph 0 of a composite font, and
+// glyph numbers mean nothing without the font's file: it is embedded even then.
+TEST(FontEmbedding, CompositeFontOfMissingCharactersKeepsItsFile)
+{
+    const TDocument doc = Convert(TextMetafile({{u"Arial", 0, u"Visible"}, {u"Arial", 0, u"\u0378\u0378"}}), 5, "missing");
+    const auto rows = FontRows(doc.Path);
+    const auto arial = rows.equal_range("KORVAN+Arial");
+    EXPECT_TRUE(std::any_of(arial.first, arial.second, [](const auto& row) { return row.second == "CID TrueType | yes yes"; }))
+        << RunCommand("pdffonts '" + doc.Path + "'").Output;
+    // poppler draws it without a word (the pixels go nowhere).
+    EXPECT_EQ(RunCommand("pdftoppm -r 20 '" + doc.Path + "' 2>&1 >/dev/null").Output, "");
+    EXPECT_EQ(MupdfComplaints(doc.Path), "");
+}
+
 TEST(FontEmbedding, JapaneseTextUsesThePredefinedCidFontWithoutAFile)
 {
     const std::u16string text = u"\u65E5\u672C\u8A9E\u306E\u30C6\u30AD\u30B9\u30C8";
