@@ -9,6 +9,7 @@
 #include "common/OruDebugOutput.h"
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
+#include "emf/OruFaceNames.h"
 #include "platform/OruHandles.h"
 #include "platform/OruMetafileHandle.h"
 
@@ -326,13 +327,16 @@ int32_t TOruGenericDevice::CreateFont(const TOruLogFontHeader& header, const cha
     const size_t n = std::min<size_t>(faceUnits, 16);
     for (size_t i = 0; i < n; ++i)
         font.FFaceNameW[i] = faceName[i];
-    for (size_t i = 0; i < std::min<size_t>(faceUnits, 32); ++i)
-    {
-        const char low = static_cast<char>(faceName[i] & 0xFF);
-        if (low == 0)
-            break;
-        font.FFaceName += low;
-    }
+    // A face named in its own script goes by its English name, which the font services know.
+    font.FFaceName = EnglishFaceName(faceName, std::min<size_t>(faceUnits, 32));
+    if (font.FFaceName.empty())
+        for (size_t i = 0; i < std::min<size_t>(faceUnits, 32); ++i)
+        {
+            const char low = static_cast<char>(faceName[i] & 0xFF);
+            if (low == 0)
+                break;
+            font.FFaceName += low;
+        }
     // GDI realises a font without a face name in its default face, at the height asked for.
     if (font.FFaceName.empty())
     {
