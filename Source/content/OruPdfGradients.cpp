@@ -57,7 +57,7 @@ void TOruGenericPSDevice::GradientFill(const std::vector<TOruGradientVertex>& ve
     TOruPDFDeviceWorkBuffer& b = *FBuffer;
     // The unit square of the shading goes onto the figure's box, in the content's coordinates.
     const auto writeBox = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-        b.WriteText("q ");
+        b.WriteText("q " + LocalBlend(blNormal));
         b.WriteCoord(x1 - x0);
         b.WriteText("0 0 ");
         b.WriteCoord(y1 - y0);

@@ -568,6 +568,23 @@ int64_t HeaderRows(const TOruByteReader& info)
     return std::abs(static_cast<int64_t>(head.I32LE()));
 }
 
+// A size in the source's logical units as source pixels, by the source transform's scale.
+int32_t SourceExtent(int32_t size, float scale)
+{
+    const double v = static_cast<double>(size) * scale;
+    if (scale == 0 || !std::isfinite(v))
+        return size;
+    return ClampI32(std::llround(std::min(std::fabs(v), 2e9)));
+}
+
+// Where a source origin lies in source pixels.
+int32_t SourceOrigin(int32_t origin, float scale, float offset)
+{
+    const double v = scale == 0 || !std::isfinite(scale) ? origin : static_cast<double>(origin) * scale + offset;
+    return std::isfinite(v) ? ClampI32(std::llround(std::clamp(v, -2e9, 2e9))) : 0;
+}
+
+// The source area is in the source's logical units; its transform gives the bitmap's pixels.
 bool ReadStretchSource(TOruByteReader& r, TOruStretchSource& s)
 {
     if (!r.Has(100))
@@ -578,13 +595,18 @@ bool ReadStretchSource(TOruByteReader& r, TOruStretchSource& s)
     s.Cx = r.I32LE();
     s.Cy = r.I32LE();
     s.Word = r.U32LE();
-    s.XSrc = r.I32LE();
-    s.YSrc = r.I32LE();
-    r.Skip(28);                         // source transform and background colour
+    const int32_t xSrc = r.I32LE(), ySrc = r.I32LE();
+    const float m11 = r.F32LE();
+    r.Skip(8);                          // no shear or rotation of the source
+    const float m22 = r.F32LE();
+    const float dx = r.F32LE(), dy = r.F32LE();
+    r.Skip(4);                          // background colour
     s.Usage = r.U32LE();
     const uint32_t bmiOffset = r.U32LE(), bmiSize = r.U32LE(), bitsOffset = r.U32LE(), bitsSize = r.U32LE();
-    s.CxSrc = r.I32LE();
-    s.CySrc = r.I32LE();
+    s.XSrc = SourceOrigin(xSrc, m11, dx);
+    s.YSrc = SourceOrigin(ySrc, m22, dy);
+    s.CxSrc = SourceExtent(r.I32LE(), m11);
+    s.CySrc = SourceExtent(r.I32LE(), m22);
     return BitmapParts(r, bmiOffset, bmiSize, bitsOffset, bitsSize, s.Info, s.Bits) && s.Info.Has(12);
 }
 
@@ -610,21 +632,6 @@ bool ReadMask(TOruByteReader& r, int32_t sourceHeight, TOruBitmapMasking& m)
     m.MaskX = x;
     m.MaskY = RowFromBottom(m.MaskInfo, y, sourceHeight);
     return true;
-}
-
-// A source area's size in source pixels from the destination size and the source transform.
-int32_t SourceExtent(int32_t destination, float scale)
-{
-    if (scale == 0 || !std::isfinite(scale))
-        return destination;
-    return ClampI32(std::llround(std::fabs(static_cast<double>(destination) * scale)));
-}
-
-// Where a source origin lies in source pixels.
-int32_t SourceOrigin(int32_t origin, float scale, float offset)
-{
-    const double v = scale == 0 || !std::isfinite(scale) ? origin : static_cast<double>(origin) * scale + offset;
-    return std::isfinite(v) ? ClampI32(std::llround(std::clamp(v, -2e9, 2e9))) : 0;
 }
 
 // The raster operations of a mask's two halves: does the source reach the page?

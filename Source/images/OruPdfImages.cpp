@@ -90,15 +90,15 @@ bool SplitAlpha(const TOruDibHeader& header, std::string_view bits, std::string&
     return true;
 }
 
-// The alpha bitmap's gray samples in the image's row order, scaled by the constant opacity.
-std::string AlphaSamples(const TOruDib24& alpha, uint8_t constantAlpha)
+// The alpha bitmap's gray samples in the image's row order.
+std::string AlphaSamples(const TOruDib24& alpha)
 {
     std::string rgb;
     AppendRgbRows(alpha, rgb);
     std::string samples;
     samples.reserve(rgb.size() / 3);
     for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-        samples.push_back(static_cast<char>((static_cast<uint8_t>(rgb[i]) * constantAlpha + 127) / 255));
+        samples.push_back(rgb[i]);
     return samples;
 }
 
@@ -276,10 +276,8 @@ std::unique_ptr<TOruPDFStream> TOruPDFDevice::ImageFromDIB(const TOruDibHeader& 
             else
                 opacity = MaskingOpacity(crop->Masking, dib);
         }
-        else if (crop && (hasAlpha || crop->ConstantAlpha < 255))
-            opacity = hasAlpha ? AlphaSamples(alpha, crop->ConstantAlpha)
-                               : std::string(static_cast<size_t>(width) * static_cast<size_t>(height),
-                                             static_cast<char>(crop->ConstantAlpha));
+        else if (hasAlpha)
+            opacity = AlphaSamples(alpha);      // the constant opacity goes with the placement
         if (!opacity.empty())
         {
             std::unique_ptr<TOruPDFStream> soft = SoftMask(*this, std::move(opacity), width, height);
@@ -354,7 +352,7 @@ int32_t TOruPDFDevice::DrawBitmap(const TOruBitmapDraw& b)
         if (it != FImageKeys.end())
         {
             if (std::fabs(b.Width) > 0)
-                PlaceImage(it->second, b.X, b.Y, b.Width, b.Height);
+                PlaceImage(it->second, b.X, b.Y, b.Width, b.Height, b.ConstantAlpha);
             FImageKey.clear();
             return it->second;
         }
@@ -410,7 +408,7 @@ int32_t TOruPDFDevice::DrawBitmap(const TOruBitmapDraw& b)
                 h = -h;
             }
             if (std::fabs(h) > 0)
-                PlaceImage(number, b.X, y, b.Width, h);
+                PlaceImage(number, b.X, y, b.Width, h, b.ConstantAlpha);
         }
     }
     else
@@ -525,7 +523,15 @@ int32_t TOruPDFDevice::AddImageData(uint32_t handle, const void* data, int32_t l
     return static_cast<int32_t>(FResources->FXObjects.size());
 }
 
-void TOruPDFDevice::PlaceImage(int32_t number, float x, float y, float w, float h)
+std::string TOruPDFDevice::OpacityOperator(uint8_t opacity)
+{
+    if (opacity == 255 || !FResources)
+        return std::string();
+    FResources->FOpacities.set(opacity);
+    return "/Ca" + IntToStr(opacity) + " gs ";
+}
+
+void TOruPDFDevice::PlaceImage(int32_t number, float x, float y, float w, float h, uint8_t opacity)
 {
     if ((number <= 0 && FImageName.empty()) || std::fabs(w) < 0.01f || std::fabs(h) < 0.01f)
         return;
@@ -544,6 +550,7 @@ void TOruPDFDevice::PlaceImage(int32_t number, float x, float y, float w, float 
     TOruPDFDeviceWorkBuffer& b = *FBuffer;
     b.WriteText("q ");
     b.WriteText(LocalBlend(blNormal));
+    b.WriteText(OpacityOperator(opacity));
     b.WriteScaledFloat(w);
     b.WriteText("0 0 ");
     b.WriteScaledFloat(h);
@@ -593,7 +600,7 @@ void TOruPDFDevice::PlaceImageOnCorners(int32_t number, const TOruPoint corners[
     for (double& v : m)
         v /= k;
     TOruPDFDeviceWorkBuffer& b = *FBuffer;
-    b.WriteText("q ");
+    b.WriteText("q " + LocalBlend(blNormal));
     b.WriteFloats(m, 5);
     b.WriteText(" cm /" + XObjectName(*FResources->FXObjects[number - 1].second, number - 1) + " Do Q\n");
 }

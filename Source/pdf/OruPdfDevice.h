@@ -183,10 +183,14 @@ public:
                                                          const std::vector<TOruRgb>* palette, bool thumbnail);
     int32_t AddImageData(uint32_t handle, const void* data, int32_t length, int32_t kind, int32_t width,
                          int32_t height);
-    void PlaceImage(int32_t number, float x, float y, float w, float h);
+    // The image's graphics state may carry a fill opacity below 255 (n / 255), which it is
+    // painted with.
+    void PlaceImage(int32_t number, float x, float y, float w, float h, uint8_t opacity = 255);
     // Places an image on the parallelogram whose upper-left, upper-right and lower-left corners
     // are logical points; keptRows is the part of the bitmap's rows the image holds.
     void PlaceImageOnCorners(int32_t number, const TOruPoint corners[3], bool topDown, double keptRows);
+    // " /Ca n gs " selecting a fill opacity of n / 255, listed in the resources; empty for 255.
+    std::string OpacityOperator(uint8_t opacity);
     void SetThumbnailFromHandle(uint32_t handle);
     // The image action: makes or finds the image, places it, and gives its number for
     // the record; "Wrong Arguments for ORUPDF_EXBITMAP" when no source is named.

@@ -3,6 +3,7 @@
 
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
+#include "images/OruImages.h"
 #include "interactive/OruOutline.h"
 #include "pdf/OruPdfDevice.h"
 
@@ -196,7 +197,7 @@ void TOruPDFResource::WriteObject()
         patterns.push_back(pattern.get());
     WriteRefDict("Pattern", "/P", patterns, 1);
     WriteRefDict("Shading", "/Sh", Items(FShadings), 1);
-    if (FBlendModes != 0)
+    if (FBlendModes != 0 || FOpacities.any())
     {
         std::string states = "/ExtGState <<";
         for (int mode = 0; mode < kBlendCount; ++mode)
@@ -205,6 +206,9 @@ void TOruPDFResource::WriteObject()
                 const std::string name = BlendModeName(static_cast<TOruBlend>(mode));
                 states += "/" + name + " <</BM/" + name + ">>";
             }
+        for (size_t opacity = 0; opacity < FOpacities.size(); ++opacity)
+            if (FOpacities.test(opacity))
+                states += "/Ca" + IntToStr(static_cast<int64_t>(opacity)) + " <</ca " + FormMatrixNumber(static_cast<double>(opacity) / 255) + ">>";
         device.WriteLine(states + ">>");
     }
     device.WriteLine(">> \rendobj");

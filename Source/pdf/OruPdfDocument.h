@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <bitset>
 #include <memory>
 #include <string>
 #include <utility>
@@ -98,6 +99,7 @@ public:
     std::vector<std::unique_ptr<TOruPDFStream>> FPatterns;     // "/P" and the 1-based position
     std::vector<std::unique_ptr<TOruCustomPDFType>> FShadings; // "/Sh" and the 1-based position; written when made
     uint8_t FBlendModes = 0;            // bit n: the graphics state of blend mode n is used
+    std::bitset<256> FOpacities;        // bit n: the graphics state /Ca n of fill opacity n / 255 is used
     TOruCustomPDFType* FCurrentFont = nullptr;
 
 protected:

@@ -206,7 +206,8 @@ TEST(MetafileImages, AlphaBlendsGetASoftMaskFromPixelAndConstantAlpha)
     // Red over blue: half opacity gives purple, from the pixels' own (premultiplied) alpha, from
     // the constant opacity, or from both; a pixel of alpha 0 leaves the blue; a 24-bit bitmap
     // has no alpha of its own and, at full opacity, needs no mask. Office's icons are 32-bit
-    // bit fields in the byte layout.
+    // bit fields in the byte layout. The pixels' alpha is the soft mask, the constant opacity
+    // the fill opacity of the graphics state the image is painted in.
     struct TCase
     {
         TDib Dib;
@@ -234,8 +235,16 @@ TEST(MetafileImages, AlphaBlendsGetASoftMaskFromPixelAndConstantAlpha)
     const std::string path = doc.Finish("alphablend.pdf");
     EXPECT_EQ(ImageList(path), (std::vector<std::string>{"image 1 1 rgb 3 8 image", "image 2 1 rgb 3 8 image",
                                                          "smask 2 1 gray 1 8 image", "image 2 1 rgb 3 8 image",
-                                                         "smask 2 1 gray 1 8 image", "image 2 1 rgb 3 8 image",
-                                                         "smask 2 1 gray 1 8 image", "image 2 1 rgb 3 8 image"}));
+                                                         "image 2 1 rgb 3 8 image", "smask 2 1 gray 1 8 image",
+                                                         "image 2 1 rgb 3 8 image"}));
+    EXPECT_NE(ReadFileBytes(path).find("/Ca128 <</ca 0.502>>"), std::string::npos);
+
+    // The source area is in the source's logical units: at two pixels to the unit, the unit
+    // from 1 is the bitmap's right half, green.
+    TPlayedDoc scaled;
+    const TDib halves = MakeDib(4, 1, 32, "", Quad(255, 0, 0) + Quad(255, 0, 0) + Quad(0, 255, 0) + Quad(0, 255, 0));
+    scaled.Play(Picture().AlphaBlend(0, 0, 80, 80, halves.Info, halves.Bits, 255, false, {1, 0, 2, 1}, 2).Eof().Bytes());
+    EXPECT_EQ(RenderedPixel(scaled.Finish("alphablend-scaled.pdf"), 30, 30), Rgb(0, 255, 0));
     for (size_t i = 0; i < cases.size(); ++i)
     {
         const int x = static_cast<int>(i) * 75;

@@ -477,15 +477,16 @@ namespace
 {
 // The body of EMR_BITBLT (stretch false) or EMR_STRETCHBLT with its bitmap after the fixed part.
 std::string BltBody(int32_t x, int32_t y, int32_t cx, int32_t cy, const std::string& bitmapInfo,
-                    const std::string& bits, uint32_t rop, bool stretch, int32_t cxSrc, int32_t cySrc)
+                    const std::string& bits, uint32_t rop, bool stretch, int32_t cxSrc, int32_t cySrc,
+                    int32_t xSrc = 0, int32_t ySrc = 0, float sourceScale = 1)
 {
     const uint32_t fixed = stretch ? 108 : 100;
     std::string body;
     PutRect(body, TOruEmfRect{x, y, x + cx, y + cy});
     body += Ints({x, y, cx, cy});
     TOruEmfBuilder::PutU32(body, rop);
-    body += Ints({0, 0});               // source origin
-    for (const float f : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f})
+    body += Ints({xSrc, ySrc});
+    for (const float f : {sourceScale, 0.0f, 0.0f, sourceScale, 0.0f, 0.0f})
         TOruEmfBuilder::PutF32(body, f);
     TOruEmfBuilder::PutU32(body, 0xFFFFFF);          // background colour
     TOruEmfBuilder::PutU32(body, 0);                 // DIB_RGB_COLORS
@@ -521,12 +522,15 @@ TOruEmfBuilder& TOruEmfBuilder::StretchBlt(int32_t x, int32_t y, int32_t cx, int
 
 TOruEmfBuilder& TOruEmfBuilder::AlphaBlend(int32_t x, int32_t y, int32_t cx, int32_t cy,
                                            const std::string& bitmapInfo, const std::string& bits,
-                                           uint8_t constantAlpha, bool sourceAlpha)
+                                           uint8_t constantAlpha, bool sourceAlpha, TOruEmfRect source,
+                                           float sourceScale)
 {
     // The blend function takes the place of the raster operation: op, flags, opacity, format.
     const uint32_t blend = (static_cast<uint32_t>(constantAlpha) << 16) | (sourceAlpha ? 0x01000000u : 0u);
-    return Raw(114, BltBody(x, y, cx, cy, bitmapInfo, bits, blend, true, InfoInt(bitmapInfo, 4),
-                            InfoInt(bitmapInfo, 8)));
+    if (source.Right <= source.Left)
+        source = TOruEmfRect{0, 0, InfoInt(bitmapInfo, 4), InfoInt(bitmapInfo, 8)};
+    return Raw(114, BltBody(x, y, cx, cy, bitmapInfo, bits, blend, true, source.Right - source.Left,
+                            source.Bottom - source.Top, source.Left, source.Top, sourceScale));
 }
 
 TOruEmfBuilder& TOruEmfBuilder::TransparentBlt(int32_t x, int32_t y, int32_t cx, int32_t cy,

@@ -132,9 +132,11 @@ public:
                            const std::string& bits, uint32_t rop = 0x00CC0020);
     TOruEmfBuilder& StretchBlt(int32_t x, int32_t y, int32_t cx, int32_t cy, const std::string& bitmapInfo,
                                const std::string& bits, uint32_t rop = 0x00CC0020);
-    // EMR_ALPHABLEND of the whole bitmap: constant opacity, and per-pixel alpha with sourceAlpha.
+    // EMR_ALPHABLEND of the whole bitmap (or of the source area in the source's logical units,
+    // sourceScale pixels to the unit): constant opacity, and per-pixel alpha with sourceAlpha.
     TOruEmfBuilder& AlphaBlend(int32_t x, int32_t y, int32_t cx, int32_t cy, const std::string& bitmapInfo,
-                               const std::string& bits, uint8_t constantAlpha, bool sourceAlpha);
+                               const std::string& bits, uint8_t constantAlpha, bool sourceAlpha,
+                               TOruEmfRect source = {}, float sourceScale = 1);
     // EMR_TRANSPARENTBLT of the whole bitmap with the colour keyed out.
     TOruEmfBuilder& TransparentBlt(int32_t x, int32_t y, int32_t cx, int32_t cy, const std::string& bitmapInfo,
                                    const std::string& bits, uint32_t transparentColor);
