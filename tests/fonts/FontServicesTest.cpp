@@ -57,6 +57,10 @@ TEST(FontServices, FindsFacesAndTheirMetricCompatibleStandIns)
         {"Times New Roman italic", "Times New Roman", false, true, kLiberation + "LiberationSerif-Italic.ttf"},
         {"PDF name spelling", "TimesNewRoman", true, false, kLiberation + "LiberationSerif-Bold.ttf"},
         {"Courier New bold", "Courier New", true, false, kLiberation + "LiberationMono-Bold.ttf"},
+        // PostScript names, whose first match in fontconfig has PostScript outlines.
+        {"Helvetica", "Helvetica", false, false, kLiberation + "LiberationSans-Regular.ttf"},
+        {"Times bold", "Times", true, false, kLiberation + "LiberationSerif-Bold.ttf"},
+        {"Courier", "Courier", false, false, kLiberation + "LiberationMono-Regular.ttf"},
         {"its own name", "DejaVu Sans", false, false, kDejaVuSans},
         {"CJK with TrueType outlines", "MS Mincho", false, false, ""},
         {"Calibri", "Calibri", false, false, kCrosextra + "Carlito-Regular.ttf"},
@@ -95,7 +99,7 @@ TEST(FontServices, MissingFacesAndFacesWithoutTrueTypeOutlines)
 
     // Found, measured, but not embeddable: PostScript outlines only, here through fontconfig's
     // own metric alias.
-    const auto cff = fonts->Realise("Helvetica", false, false);
+    const auto cff = fonts->Realise("Palatino", false, false);
     ASSERT_NE(cff, nullptr);
     TOruOutlineMetrics m;
     EXPECT_TRUE(cff->GetOutlineMetrics(m));

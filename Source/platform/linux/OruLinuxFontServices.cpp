@@ -33,13 +33,18 @@ std::string FaceKey(std::string_view face)
 
 // Faces the documents name that Linux has under other names with the same metrics.
 // fontconfig's own configuration usually knows the Liberation ones; the table makes the
-// match independent of it and decides which family counts as the face asked for.
+// match independent of it and decides which family counts as the face asked for. The
+// PostScript names (Java's metafiles use them) find TrueType faces of the same widths, where
+// fontconfig's first choice has PostScript outlines only, which are not embedded.
 const std::vector<std::string>& AliasesOf(const std::string& key)
 {
     static const std::map<std::string, std::vector<std::string>> kAliases = {
         {"ARIAL", {"Liberation Sans", "Arimo"}},
         {"TIMESNEWROMAN", {"Liberation Serif", "Tinos"}},
         {"COURIERNEW", {"Liberation Mono", "Cousine"}},
+        {"HELVETICA", {"Liberation Sans", "Arimo"}},
+        {"TIMES", {"Liberation Serif", "Tinos"}},
+        {"COURIER", {"Liberation Mono", "Cousine"}},
         {"CALIBRI", {"Carlito"}},
         {"CAMBRIA", {"Caladea"}},
         {"ARIALNARROW", {"Liberation Sans Narrow"}},
