@@ -206,6 +206,21 @@ std::string TOruGenericPSDevice::PagePathOf(std::string_view text, TOruMatrix m)
     return std::string(out.View());
 }
 
+void TOruGenericPSDevice::WriteRegionRects(const TOruRegion& region, const TOruMatrix& m)
+{
+    TOruPDFDeviceWorkBuffer& b = *FBuffer;
+    for (const TOruRect& r : region.Rects())
+    {
+        const double x0 = static_cast<double>(m.a) * r.Left + m.e, x1 = static_cast<double>(m.a) * r.Right + m.e;
+        const double y0 = static_cast<double>(m.d) * r.Top + m.f, y1 = static_cast<double>(m.d) * r.Bottom + m.f;
+        b.WriteFloat(std::min(x0, x1));
+        b.WriteFloat(std::min(y0, y1));
+        b.WriteFloat(std::fabs(x1 - x0));
+        b.WriteFloat(std::fabs(y1 - y0));
+        b.WriteText("re ");
+    }
+}
+
 void TOruGenericPSDevice::WriteClipFigures(const TOruClipPiece& piece)
 {
     TOruPDFDeviceWorkBuffer& b = *FBuffer;
@@ -217,17 +232,7 @@ void TOruGenericPSDevice::WriteClipFigures(const TOruClipPiece& piece)
     }
     if (piece.IsRegion)
     {
-        const TOruMatrix& m = piece.DeviceToPage;
-        for (const TOruRect& r : piece.Region.Rects())
-        {
-            const double x0 = static_cast<double>(m.a) * r.Left + m.e, x1 = static_cast<double>(m.a) * r.Right + m.e;
-            const double y0 = static_cast<double>(m.d) * r.Top + m.f, y1 = static_cast<double>(m.d) * r.Bottom + m.f;
-            b.WriteFloat(std::min(x0, x1));
-            b.WriteFloat(std::min(y0, y1));
-            b.WriteFloat(std::fabs(x1 - x0));
-            b.WriteFloat(std::fabs(y1 - y0));
-            b.WriteText("re ");
-        }
+        WriteRegionRects(piece.Region, piece.DeviceToPage);
         return;
     }
     if (piece.OffsetX != 0 || piece.OffsetY != 0)

@@ -100,6 +100,7 @@ public:
     void ExtTextOut(int32_t x, int32_t y, uint32_t options, const TOruRect* rect, const char16_t* wideText,
                     const char* ansiText, int32_t count, const int32_t* dx) override;
     void OffsetClipRgn(int32_t x, int32_t y) override;
+    void PaintRegion(const TOruRegionPaint& paint) override;
 
     // Operations this layer introduces, in order.
     // Begins writing page or form content into the data of a content stream.
@@ -260,6 +261,18 @@ private:
     std::vector<TOruClipPieceRef> WantedClip();
     void WriteClipPieces(const std::vector<TOruClipPieceRef>& pieces, size_t from);
     void WriteClipFigures(const TOruClipPiece& piece);
+    // The rectangles of a region in device units as "re" figures in page points.
+    void WriteRegionRects(const TOruRegion& region, const TOruMatrix& deviceToPage);
+    // The device region of logical rectangles, as the clip maps them.
+    TOruRegion DeviceRegion(const std::vector<TOruRect>& logical);
+    // The frame size of EMR_FRAMERGN in device pixels; a positive logical size is at least one.
+    TOruPoint DeviceFrameSize(int32_t width, int32_t height);
+    // "q" and a matrix that makes the coordinates page points; false (nothing written) when the
+    // matrix in force cannot be undone. EndPagePoints closes it.
+    bool BeginPagePoints();
+    void EndPagePoints();
+    // The region's colours inverted, where the output blends.
+    void WriteInversion(const TOruRegion& region, const TOruMatrix& deviceToPage);
     // Path operators of the content, written under m, as operators in page points.
     std::string PagePathOf(std::string_view text, TOruMatrix m) const;
     static bool InverseOf(const TOruMatrix& m, double inverse[6]);

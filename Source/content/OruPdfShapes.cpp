@@ -490,23 +490,16 @@ void TOruGenericPSDevice::SetPixel(int32_t x, int32_t y, uint32_t color)
     double px, py;
     LogicalToPage(x, y, px, py);
     const TOruMatrix d = DeviceToPage();
-    const TOruMatrix o = WrittenState().FMatrix;
-    double inverse[6];
-    if (!InverseOf(o, inverse))
+    if (!BeginPagePoints())
         return;
     TOruPDFDeviceWorkBuffer& b = *FBuffer;
-    b.WriteText("q ");
-    if (o != TOruMatrix())
-    {
-        b.WriteFloats(inverse, 5);
-        b.WriteText(" cm ");
-    }
+    b.WriteText(LocalBlend(blNormal));  // a pixel takes its colour whatever the mix mode
     b.WriteColor(ResolvedColor(color), "rg ");
     const double values[4] = {px, py + d.d, d.a, -static_cast<double>(d.d)};
     for (const double v : values)
         b.WriteFloat(v);
-    b.WriteText("re f Q ");
-    FResendPosition = true;
+    b.WriteText("re f ");
+    EndPagePoints();
 }
 
 // ---- curves ----

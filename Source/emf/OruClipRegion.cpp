@@ -202,6 +202,21 @@ void TOruRegion::Offset(int32_t dx, int32_t dy)
     }
 }
 
+TOruRegion TOruRegion::Frame(int32_t dx, int32_t dy) const
+{
+    // The region shrunk by the frame is what stays inside when it moves by the frame size in
+    // each of the four directions; the frame is the rest.
+    TOruRegion inner = *this;
+    const int32_t moves[4][2] = {{-dx, 0}, {dx, 0}, {0, -dy}, {0, dy}};
+    for (const auto& m : moves)
+    {
+        TOruRegion moved = *this;
+        moved.Offset(m[0], m[1]);
+        inner = Combine(inner, moved, rmAnd);
+    }
+    return Combine(*this, inner, rmDiff);
+}
+
 TOruClip CombineClip(const TOruClip& clip, const TOruClipPieceRef& piece, TOruRegionMode mode)
 {
     TOruClip out = clip;

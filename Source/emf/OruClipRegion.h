@@ -21,6 +21,9 @@ public:
 
     static TOruRegion Combine(const TOruRegion& a, const TOruRegion& b, TOruRegionMode mode);
     void Offset(int32_t dx, int32_t dy);
+    // The outline GDI's FrameRgn paints: the pixels of the region closer than dx to its left or
+    // right edge or closer than dy to its top or bottom edge.
+    TOruRegion Frame(int32_t dx, int32_t dy) const;
 
     const std::vector<TOruRect>& Rects() const { return FRects; }
     bool Empty() const { return FRects.empty(); }

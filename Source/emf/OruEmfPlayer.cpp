@@ -28,8 +28,9 @@ enum : uint32_t
     EMR_SELECTPALETTE = 48, EMR_CREATEPALETTE = 49, EMR_LINETO = 54, EMR_ARCTO = 55, EMR_POLYDRAW = 56,
     EMR_SETARCDIRECTION = 57, EMR_SETMITERLIMIT = 58, EMR_BEGINPATH = 59, EMR_ENDPATH = 60, EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62,
     EMR_STROKEANDFILLPATH = 63, EMR_STROKEPATH = 64, EMR_SELECTCLIPPATH = 67, EMR_ABORTPATH = 68,
-    EMR_GDICOMMENT = 70, EMR_PAINTRGN = 74, EMR_EXTSELECTCLIPRGN = 75, EMR_BITBLT = 76, EMR_STRETCHBLT = 77,
-    EMR_MASKBLT = 78, EMR_PLGBLT = 79, EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84,
+    EMR_GDICOMMENT = 70, EMR_FILLRGN = 71, EMR_FRAMERGN = 72, EMR_INVERTRGN = 73, EMR_PAINTRGN = 74,
+    EMR_EXTSELECTCLIPRGN = 75, EMR_BITBLT = 76, EMR_STRETCHBLT = 77, EMR_MASKBLT = 78, EMR_PLGBLT = 79,
+    EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84,
     EMR_POLYBEZIER16 = 85, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88,
     EMR_POLYLINETO16 = 89, EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_CREATEMONOBRUSH = 93,
     EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_EXTCREATEPEN = 95, EMR_CREATECOLORSPACE = 99,
@@ -124,6 +125,7 @@ private:
     void PlayPoly(uint32_t type, TOruByteReader& r, bool shortPoints);
     void PlayPolyPoly(uint32_t type, TOruByteReader& r, bool shortPoints);
     void PlayExtSelectClipRgn(TOruByteReader& r);
+    void PlayRegion(uint32_t type, TOruByteReader& r);
     void PlayText(uint32_t type, TOruByteReader& r);
     void PlaySmallText(TOruByteReader& r);
     void PlayBlt(TOruByteReader& r, bool stretch);
@@ -305,6 +307,66 @@ void TOruEmfPlayback::PlayPolyPoly(uint32_t type, TOruByteReader& r, bool shortP
     }
 }
 
+namespace
+{
+TOruRect ReadRect(TOruByteReader& r)
+{
+    TOruRect rc;
+    rc.Left = r.I32LE();
+    rc.Top = r.I32LE();
+    rc.Right = r.I32LE();
+    rc.Bottom = r.I32LE();
+    return rc;
+}
+
+// RGNDATA: its 32-byte header with the bounds, then the rectangles; false when the data does
+// not hold as many rectangles as the header counts.
+bool ReadRegionData(TOruByteReader region, TOruRect& bound, std::vector<TOruRect>& rects)
+{
+    if (!region.Has(32))
+        return false;
+    region.Skip(8);                     // dwSize, iType
+    const uint32_t rectCount = region.U32LE();
+    region.Skip(4);                     // nRgnSize
+    bound = ReadRect(region);
+    if (!region.HasArray(rectCount, 16))
+        return false;
+    rects.resize(rectCount);
+    for (TOruRect& rc : rects)
+        rc = ReadRect(region);
+    return true;
+}
+}
+
+// EMR_FILLRGN and EMR_FRAMERGN with the brush they name, EMR_PAINTRGN with the selected one,
+// EMR_INVERTRGN: the bounds, the region's size, the brush and frame size, then the region.
+void TOruEmfPlayback::PlayRegion(uint32_t type, TOruByteReader& r)
+{
+    const size_t fields = type == EMR_FRAMERGN ? 32 : type == EMR_FILLRGN ? 24 : 20;
+    if (!r.Has(fields))
+        return;
+    r.Skip(16);                         // bounds
+    const uint32_t size = r.U32LE();
+    TOruRegionPaint paint;
+    if (type == EMR_FILLRGN || type == EMR_FRAMERGN)
+    {
+        paint.Brush = Resolve(r.U32LE());
+        if (paint.Brush == 0)
+            return;                     // GDI paints nothing with a brush it does not know
+    }
+    if (type == EMR_FRAMERGN)
+    {
+        paint.Frame = true;
+        paint.FrameWidth = r.I32LE();
+        paint.FrameHeight = r.I32LE();
+    }
+    paint.Invert = type == EMR_INVERTRGN;
+    TOruRect bound;
+    if (size > r.Remaining() || !ReadRegionData(r.Take(size), bound, paint.Rects))
+        return;
+    FDevice.PaintRegion(paint);
+}
+
 void TOruEmfPlayback::PlayExtSelectClipRgn(TOruByteReader& r)
 {
     if (!r.Has(8))
@@ -323,30 +385,13 @@ void TOruEmfPlayback::PlayExtSelectClipRgn(TOruByteReader& r)
             FDevice.RemoveClipRegion();
         return;
     }
-    TOruByteReader region = r.Take(regionSize);
-    if (!region.Has(32))
-        return;
-    region.Skip(8);                     // dwSize, iType
-    const uint32_t rectCount = region.U32LE();
-    region.Skip(4);                     // nRgnSize
     TOruRect bound;
-    bound.Left = region.I32LE();
-    bound.Top = region.I32LE();
-    bound.Right = region.I32LE();
-    bound.Bottom = region.I32LE();
-    if (!region.HasArray(rectCount, 16))
+    std::vector<TOruRect> rects;
+    if (!ReadRegionData(r.Take(regionSize), bound, rects))
         return;
-    std::vector<TOruRect> rects(rectCount);
-    for (TOruRect& rc : rects)
-    {
-        rc.Left = region.I32LE();
-        rc.Top = region.I32LE();
-        rc.Right = region.I32LE();
-        rc.Bottom = region.I32LE();
-    }
     // The rectangles are the region; an empty list is an empty region.
     FDevice.SelectClipRects(mode, bound.Left, bound.Top, bound.Right, bound.Bottom,
-                            static_cast<int32_t>(rectCount), rects.empty() ? &bound : rects.data());
+                            static_cast<int32_t>(rects.size()), rects.empty() ? &bound : rects.data());
 }
 
 // EMR_SMALLTEXTOUT, which spoolers write for short texts without advances: the reference point,
@@ -1184,17 +1229,9 @@ bool TOruEmfPlayback::PlayShapeRecord(uint32_t type, TOruByteReader& r)
         {
         }
         return true;
-    case EMR_PAINTRGN:
-    {
-        if (!r.Has(20))
-            return true;
-        r.Skip(16);
-        const uint32_t size = r.U32LE();
-        if (size > r.Remaining())
-            return true;
-        d.PaintRegion(r.Take(size));
+    case EMR_FILLRGN: case EMR_FRAMERGN: case EMR_INVERTRGN: case EMR_PAINTRGN:
+        PlayRegion(type, r);
         return true;
-    }
     default:
         return false;
     }

@@ -167,7 +167,7 @@ bool TOruGenericDevice::EndPath()
 
 void TOruGenericDevice::CloseFigure() {}
 
-void TOruGenericDevice::PaintRegion(const TOruByteReader&) {}
+void TOruGenericDevice::PaintRegion(const TOruRegionPaint&) {}
 
 // A picture converted from a Windows metafile keeps its shape in the rectangle a host gives
 // it: the largest size of the picture's aspect that fits, from the rectangle's top left corner.

@@ -111,6 +111,16 @@ enum TOruDrawOption : uint16_t
 
 struct TOruEmfHeader;
 
+// A region record's region and how it is painted: with a brush, as a frame of it, or inverted.
+struct TOruRegionPaint
+{
+    std::vector<TOruRect> Rects;        // logical units, each excluding its right and bottom edges
+    int32_t Brush = 0;                  // table handle of the brush; 0 paints with the selected one
+    bool Frame = false;
+    int32_t FrameWidth = 0, FrameHeight = 0;    // logical units
+    bool Invert = false;
+};
+
 enum TOruPathKind : uint8_t { pkNone = 0, pkPolyPolyline = 1, pkMetafile = 3 };
 
 // Plays metafile records against an emulated device context.
@@ -164,7 +174,7 @@ public:
     virtual void SelectClipRects(int32_t mode, int32_t left, int32_t top, int32_t right, int32_t bottom,
                                  int32_t count, const TOruRect* rects) = 0;
     virtual void GdiComment(const TOruByteReader& data) = 0;
-    virtual void PaintRegion(const TOruByteReader& region);
+    virtual void PaintRegion(const TOruRegionPaint& paint);
     virtual void PatBlt(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rop) = 0;
     virtual void StretchDIBits(int32_t xDest, int32_t yDest, int32_t cxDest, int32_t cyDest, int32_t xSrc,
                                int32_t ySrc, int32_t cxSrc, int32_t cySrc, const TOruByteReader& bits,

@@ -158,9 +158,11 @@ B Small()
     return b;
 }
 
-std::string At(const TOruPixmap& p, int pixelX, int pixelY)
+// The colour name of a picture pixel, sampled `within` render pixels from its top left corner
+// (the middle, 1, keeps clear of the smoothing of neighbouring edges).
+std::string At(const TOruPixmap& p, int pixelX, int pixelY, int within = 0)
 {
-    const std::string rgb = p.At(3 * pixelX, 3 * pixelY);
+    const std::string rgb = p.At(3 * pixelX + within, 3 * pixelY + within);
     return rgb == std::string("\xFF\x00\x00", 3) ? "red" : rgb == std::string("\x00\xFF\x00", 3) ? "green"
          : rgb == std::string("\x00\x00\xFF", 3) ? "blue" : rgb == std::string("\xFF\xFF\x00", 3) ? "yellow"
          : rgb == std::string("\xFF\xFF\xFF", 3) ? "white" : rgb == std::string(3, '\0') ? "black"
@@ -418,4 +420,54 @@ TEST(Drawing, MixModesPaintAsTheyDoOnAWhitePage)
     EXPECT_EQ(HalvesAfter([](B& b) { b.CreatePen(1, 0, 5, 0x0000FF).SelectObject(1).SetROP2(11).MoveTo(0, 15).LineTo(40, 15); }),
               "black white black");
     EXPECT_EQ(HalvesAfter(fill(7), 0x0220), "red red red");
+}
+
+TEST(Drawing, RegionsPaintAsGdiPaintsThem)
+{
+    B b = Small();
+    b.SelectObject(kBlackBrush).SelectObject(kNullPen);
+    b.CreateBrush(1, 0, 0x0000FF).CreateBrush(2, 0, 0xFF0000).CreateBrush(3, 0, 0x00FF00);
+    b.CreateBrush(4, 0, 0x00FFFF);
+    // Filled with the brush the record names; the selected brush stays selected.
+    b.PaintRegion(B::EMR_FILLRGN, {{0, 0, 10, 10}, {12, 0, 16, 10}}, 1);
+    b.Rectangle(0, 12, 4, 16);
+    // An L-shaped region framed 2 pixels wide and 1 high, along its inner corner too.
+    b.PaintRegion(B::EMR_FRAMERGN, {{20, 0, 30, 10}, {20, 10, 40, 20}}, 2, 2, 1);
+    // Painted with the selected brush.
+    b.SelectObject(3).PaintRegion(B::EMR_PAINTRGN, {{0, 20, 10, 30}});
+    // Inverted over black and over the white page.
+    b.SelectObject(kBlackBrush).Rectangle(12, 20, 24, 30).PaintRegion(B::EMR_INVERTRGN, {{18, 20, 30, 30}});
+    // Logical units: a tenth of a pixel each.
+    b.SaveDC().SetMapMode(8).SetWindowExt(400, 300).SetViewportExt(40, 30);
+    b.PaintRegion(B::EMR_FILLRGN, {{300, 200, 400, 300}}, 4).RestoreDC();
+    // A brush never made, and a region holding fewer rectangles than it counts, paint nothing.
+    b.PaintRegion(B::EMR_FILLRGN, {{0, 0, 40, 30}}, 9);
+    std::string shortRegion(16, '\0');
+    for (const uint32_t v : {48u, 1u, 32u, 1u, 5u, 16u * 5, 0u, 0u, 40u, 30u, 0u, 0u, 40u, 30u})
+        B::PutU32(shortRegion, v);
+    b.Raw(B::EMR_FILLRGN, shortRegion).Eof();
+    const TOruDrawnPage page = DrawnPage(b.Bytes());
+    EXPECT_EQ(page.ReaderWarnings(), "");
+    const TOruPixmap p = RenderPage(page.Path, 1, 288);
+    const struct
+    {
+        int X, Y;
+        const char* Colour;
+    } pixels[] = {
+        {5, 5, "red"}, {9, 9, "red"}, {10, 5, "white"}, {13, 5, "red"}, {16, 5, "white"}, {2, 14, "black"},
+        {20, 5, "blue"}, {21, 5, "blue"}, {22, 5, "white"}, {27, 5, "white"}, {28, 5, "blue"}, {25, 0, "blue"},
+        {25, 1, "white"}, {35, 10, "blue"}, {35, 11, "white"}, {28, 12, "white"}, {39, 15, "blue"},
+        {37, 15, "white"}, {25, 19, "blue"}, {25, 18, "white"},
+        {5, 25, "green"}, {14, 25, "black"}, {20, 25, "white"}, {27, 25, "black"}, {35, 25, "yellow"},
+    };
+    for (const auto& px : pixels)
+        EXPECT_EQ(At(p, px.X, px.Y, 1), px.Colour) << px.X << ", " << px.Y;
+    // The inversion as mupdf and ghostscript draw it.
+    for (const char* renderer : {"mutool", "gs"})
+    {
+        const TOruPixmap grey = RenderPageGrey(renderer, page.Path, 1, 72);
+        EXPECT_EQ(grey.At(15, 18), "\xFF") << renderer;                   // pixel 20, 25
+        EXPECT_EQ(grey.At(10, 18), std::string(1, '\0')) << renderer;       // pixel 14, 25 stays black
+        EXPECT_EQ(grey.At(20, 18), std::string(1, '\0')) << renderer;       // pixel 27, 25
+    }
 }

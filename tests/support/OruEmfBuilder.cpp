@@ -375,32 +375,58 @@ TOruEmfBuilder& TOruEmfBuilder::ExcludeClipRect(int32_t l, int32_t t, int32_t r,
 
 TOruEmfBuilder& TOruEmfBuilder::OffsetClipRgn(int32_t x, int32_t y) { return Raw(26, Ints({x, y})); }
 
-TOruEmfBuilder& TOruEmfBuilder::ExtSelectClipRgn(int32_t mode, const std::vector<TOruEmfRect>& rects)
+namespace
+{
+// RGNDATA: header with the bounding box, then the rectangles; nothing for no rectangles.
+std::string RegionData(const std::vector<TOruEmfRect>& rects)
 {
     std::string region;
-    if (!rects.empty())
+    if (rects.empty())
+        return region;
+    TOruEmfRect bound = rects[0];
+    for (const auto& r : rects)
     {
-        TOruEmfRect bound = rects[0];
-        for (const auto& r : rects)
-        {
-            bound.Left = std::min(bound.Left, r.Left);
-            bound.Top = std::min(bound.Top, r.Top);
-            bound.Right = std::max(bound.Right, r.Right);
-            bound.Bottom = std::max(bound.Bottom, r.Bottom);
-        }
-        PutU32(region, 32);
-        PutU32(region, 1);              // RDH_RECTANGLES
-        PutU32(region, static_cast<uint32_t>(rects.size()));
-        PutU32(region, static_cast<uint32_t>(rects.size() * 16));
-        PutRect(region, bound);
-        for (const auto& r : rects)
-            PutRect(region, r);
+        bound.Left = std::min(bound.Left, r.Left);
+        bound.Top = std::min(bound.Top, r.Top);
+        bound.Right = std::max(bound.Right, r.Right);
+        bound.Bottom = std::max(bound.Bottom, r.Bottom);
     }
+    TOruEmfBuilder::PutU32(region, 32);
+    TOruEmfBuilder::PutU32(region, 1);              // RDH_RECTANGLES
+    TOruEmfBuilder::PutU32(region, static_cast<uint32_t>(rects.size()));
+    TOruEmfBuilder::PutU32(region, static_cast<uint32_t>(rects.size() * 16));
+    PutRect(region, bound);
+    for (const auto& r : rects)
+        PutRect(region, r);
+    return region;
+}
+}
+
+TOruEmfBuilder& TOruEmfBuilder::ExtSelectClipRgn(int32_t mode, const std::vector<TOruEmfRect>& rects)
+{
+    const std::string region = RegionData(rects);
     std::string body;
     PutU32(body, static_cast<uint32_t>(region.size()));
     PutI32(body, mode);
     body += region;
     return Raw(75, body);
+}
+
+TOruEmfBuilder& TOruEmfBuilder::PaintRegion(uint32_t type, const std::vector<TOruEmfRect>& rects, uint32_t brush,
+                                            int32_t frameWidth, int32_t frameHeight)
+{
+    const std::string region = RegionData(rects);
+    std::string body(16, '\0');        // bounds
+    PutU32(body, static_cast<uint32_t>(region.size()));
+    if (type == EMR_FILLRGN || type == EMR_FRAMERGN)
+        PutU32(body, brush);
+    if (type == EMR_FRAMERGN)
+    {
+        PutI32(body, frameWidth);
+        PutI32(body, frameHeight);
+    }
+    body += region;
+    return Raw(type, body);
 }
 
 TOruEmfBuilder& TOruEmfBuilder::BitBlt(int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t rop)

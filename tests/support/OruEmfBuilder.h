@@ -44,7 +44,8 @@ public:
     {
         EMR_HEADER = 1, EMR_POLYBEZIER = 2, EMR_POLYGON = 3, EMR_POLYLINE = 4, EMR_POLYBEZIERTO = 5,
         EMR_POLYLINETO = 6, EMR_POLYPOLYLINE = 7, EMR_POLYPOLYGON = 8, EMR_EOF = 14, EMR_SAVEDC = 33,
-        EMR_RESTOREDC = 34, EMR_EXTSELECTCLIPRGN = 75, EMR_POLYBEZIER16 = 85, EMR_POLYLINE16 = 87, EMR_POLYGON16 = 86,
+        EMR_RESTOREDC = 34, EMR_FILLRGN = 71, EMR_FRAMERGN = 72, EMR_INVERTRGN = 73, EMR_PAINTRGN = 74,
+        EMR_EXTSELECTCLIPRGN = 75, EMR_POLYBEZIER16 = 85, EMR_POLYLINE16 = 87, EMR_POLYGON16 = 86,
         EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_EXTTEXTOUTW = 84,
     };
 
@@ -119,6 +120,10 @@ public:
     TOruEmfBuilder& SetMetaRgn() { return Simple(28); }
     // Region in device units: its bounding box and rectangles.
     TOruEmfBuilder& ExtSelectClipRgn(int32_t mode, const std::vector<TOruEmfRect>& rects);
+    // EMR_FILLRGN and EMR_FRAMERGN (with the brush's index and the frame size), EMR_PAINTRGN,
+    // EMR_INVERTRGN: a region of logical rectangles.
+    TOruEmfBuilder& PaintRegion(uint32_t type, const std::vector<TOruEmfRect>& rects, uint32_t brush = 0,
+                                int32_t frameWidth = 0, int32_t frameHeight = 0);
     TOruEmfBuilder& BitBlt(int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t rop);
     // A 24-bit bottom-up DIB of width × height pixels, all of one colour.
     TOruEmfBuilder& StretchDIBits(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t width, int32_t height,
