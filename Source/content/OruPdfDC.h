@@ -97,6 +97,8 @@ public:
     void MaskedBlit(const TOruBlit& blit) override;
     void GradientFill(const std::vector<TOruGradientVertex>& vertices, const std::vector<uint32_t>& indices,
                       TOruGradientMode mode) override;
+    void SetDIBitsToDevice(int32_t x, int32_t y, int32_t rowsDown, int32_t cx, int32_t cy, int32_t xSrc, int32_t ySrc,
+                           const TOruByteReader& bits, const TOruByteReader& bitmapInfo, uint32_t usage) override;
     void ExtTextOut(int32_t x, int32_t y, uint32_t options, const TOruRect* rect, const char16_t* wideText,
                     const char* ansiText, int32_t count, const int32_t* dx) override;
     void OffsetClipRgn(int32_t x, int32_t y) override;

@@ -457,6 +457,30 @@ void TOruGenericPSDevice::MaskedBlit(const TOruBlit& blit)
     DrawBitmap(draw);
 }
 
+void TOruGenericPSDevice::SetDIBitsToDevice(int32_t x, int32_t y, int32_t rowsDown, int32_t cx, int32_t cy,
+                                            int32_t xSrc, int32_t ySrc, const TOruByteReader& bits,
+                                            const TOruByteReader& bitmapInfo, uint32_t usage)
+{
+    // Logical units along each axis of a device pixel, signed as the mapping runs.
+    const TOruMatrix d = DeviceToPage();
+    constexpr double kReach = 1 << 16;
+    double x0, y0, x1, y1;
+    LogicalToPage(0, 0, x0, y0);
+    LogicalToPage(kReach, kReach, x1, y1);
+    if (x1 == x0 || y1 == y0)
+        return;
+    const double unitX = d.a * kReach / (x1 - x0), unitY = d.d * kReach / (y1 - y0);
+    const auto logical = [](double v) {
+        return static_cast<int32_t>(std::nearbyint(std::clamp(v, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX))));
+    };
+    BeginGraphics();
+    // The source area is always cut out: the rest of the bitmap is not drawn.
+    TOruBitmapDraw draw = BitmapRecordDraw(DC().FYAxisUp, true, x, logical(y + rowsDown * unitY), logical(cx * unitX),
+                                           logical(cy * unitY), xSrc, ySrc, cx, cy, bits, bitmapInfo, usage);
+    draw.Rop = 0x00CC0020;              // SRCCOPY
+    DrawBitmap(draw);
+}
+
 void TOruGenericPSDevice::RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t cornerWidth,
                                     int32_t cornerHeight)
 {

@@ -25,12 +25,13 @@ enum : uint32_t
     EMR_RESTOREDC = 34, EMR_SETWORLDTRANSFORM = 35, EMR_MODIFYWORLDTRANSFORM = 36, EMR_SELECTOBJECT = 37,
     EMR_CREATEPEN = 38, EMR_CREATEBRUSHINDIRECT = 39, EMR_DELETEOBJECT = 40, EMR_ANGLEARC = 41,
     EMR_ELLIPSE = 42, EMR_RECTANGLE = 43, EMR_ROUNDRECT = 44, EMR_ARC = 45, EMR_CHORD = 46, EMR_PIE = 47,
-    EMR_SELECTPALETTE = 48, EMR_CREATEPALETTE = 49, EMR_LINETO = 54, EMR_ARCTO = 55, EMR_POLYDRAW = 56,
+    EMR_SELECTPALETTE = 48, EMR_CREATEPALETTE = 49, EMR_EXTFLOODFILL = 53, EMR_LINETO = 54, EMR_ARCTO = 55, EMR_POLYDRAW = 56,
     EMR_SETARCDIRECTION = 57, EMR_SETMITERLIMIT = 58, EMR_BEGINPATH = 59, EMR_ENDPATH = 60, EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62,
     EMR_STROKEANDFILLPATH = 63, EMR_STROKEPATH = 64, EMR_SELECTCLIPPATH = 67, EMR_ABORTPATH = 68,
     EMR_GDICOMMENT = 70, EMR_FILLRGN = 71, EMR_FRAMERGN = 72, EMR_INVERTRGN = 73, EMR_PAINTRGN = 74,
     EMR_EXTSELECTCLIPRGN = 75, EMR_BITBLT = 76, EMR_STRETCHBLT = 77, EMR_MASKBLT = 78, EMR_PLGBLT = 79,
-    EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84,
+    EMR_SETDIBITSTODEVICE = 80, EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83,
+    EMR_EXTTEXTOUTW = 84,
     EMR_POLYBEZIER16 = 85, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88,
     EMR_POLYLINETO16 = 89, EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_CREATEMONOBRUSH = 93,
     EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_EXTCREATEPEN = 95, EMR_CREATECOLORSPACE = 99,
@@ -130,6 +131,7 @@ private:
     void PlaySmallText(TOruByteReader& r);
     void PlayBlt(TOruByteReader& r, bool stretch);
     void PlayStretchDIBits(TOruByteReader& r);
+    void PlaySetDIBitsToDevice(TOruByteReader& r);
     void PlayAlphaBlend(TOruByteReader& r);
     void PlayTransparentBlt(TOruByteReader& r);
     void PlayMaskBlt(TOruByteReader& r);
@@ -686,6 +688,60 @@ bool RopDrawsSource(uint32_t index)
 }
 }
 
+// EMR_SETDIBITSTODEVICE: the source area of a bitmap one to one in device pixels, its top left
+// corner at the destination point. The bits hold only the scan lines from the start scan on
+// (counted from the bottom row), so only the part of the source area they hold is drawn.
+void TOruEmfPlayback::PlaySetDIBitsToDevice(TOruByteReader& r)
+{
+    if (!r.Has(68))
+        return;
+    r.Skip(16);                         // bounds
+    const int32_t x = r.I32LE(), y = r.I32LE(), xSrc = r.I32LE(), ySrc = r.I32LE();
+    const int32_t cx = r.I32LE(), cy = r.I32LE();
+    const uint32_t bmiOffset = r.U32LE(), bmiSize = r.U32LE(), bitsOffset = r.U32LE(), bitsSize = r.U32LE();
+    const uint32_t usage = r.U32LE(), startScan = r.U32LE(), scans = r.U32LE();
+    TOruByteReader bmi, bits;
+    if (cx <= 0 || cy <= 0 || scans == 0 || !BitmapParts(r, bmiOffset, bmiSize, bitsOffset, bitsSize, bmi, bits) ||
+        !bmi.Has(20))
+        return;
+    TOruByteReader head = bmi;
+    head.Skip(8);
+    const int32_t height = head.I32LE();
+    head.Skip(4);                       // planes, bit count
+    const uint32_t compression = head.U32LE();
+    const int64_t rows = height < 0 ? -static_cast<int64_t>(height) : height;
+    const bool whole = startScan == 0 && scans >= rows;
+    // Scan lines of a part of a bitmap are rows of the plain layouts, stored from the bottom.
+    if (!whole && (height < 0 || (compression != 0 && compression != 3)))
+        return;
+    // A bitmap stored from the top is drawn whole, its source origin counted from the top row.
+    const int64_t first = height < 0 ? ySrc : std::max<int64_t>(ySrc, startScan);
+    const int64_t end = height < 0 ? static_cast<int64_t>(ySrc) + cy
+                                   : std::min({static_cast<int64_t>(ySrc) + cy, static_cast<int64_t>(startScan) + scans, rows});
+    if (end <= first)
+        return;
+    // A bitmap of the scan lines the bits hold: the header with their number as its height.
+    std::string part(reinterpret_cast<const char*>(bmi.Data()), bmi.Size());
+    int64_t fromBottom = rows - ySrc - cy;
+    if (height > 0)
+    {
+        fromBottom = first - startScan;
+        const uint32_t held = static_cast<uint32_t>(std::min<int64_t>(scans, rows - startScan));
+        for (int i = 0; i < 4; ++i)
+            part[8 + i] = static_cast<char>((held >> (8 * i)) & 0xFF);
+    }
+    const TOruByteReader header(reinterpret_cast<const uint8_t*>(part.data()), part.size());
+    try
+    {
+        FDevice.SetDIBitsToDevice(x, y, ClampI32(static_cast<int64_t>(ySrc) + cy - end), cx,
+                                  ClampI32(end - first), xSrc, ClampI32(fromBottom), bits, header,
+                                  usage == kDibPalColors ? kDibPalColors : kDibRgbColors);
+    }
+    catch (const TOruError&)            // a bitmap that cannot be drawn does not end the page
+    {
+    }
+}
+
 // EMR_ALPHABLEND: the source area blended over the destination with the constant opacity of
 // the blend function, and with the bitmap's own alpha when it says it has one.
 void TOruEmfPlayback::PlayAlphaBlend(TOruByteReader& r)
@@ -1232,6 +1288,16 @@ bool TOruEmfPlayback::PlayShapeRecord(uint32_t type, TOruByteReader& r)
     case EMR_FILLRGN: case EMR_FRAMERGN: case EMR_INVERTRGN: case EMR_PAINTRGN:
         PlayRegion(type, r);
         return true;
+    case EMR_EXTFLOODFILL:
+    {
+        // A flood fill spreads over the pixels already drawn, which a PDF page does not hold:
+        // the record is left out and said so.
+        if (!r.Has(8))
+            return true;
+        const int32_t x = r.I32LE(), y = r.I32LE();
+        d.DebugOutput("Quov: flood fill at (" + IntToStr(x) + ", " + IntToStr(y) + ") not drawn");
+        return true;
+    }
     default:
         return false;
     }
@@ -1246,6 +1312,7 @@ void TOruEmfPlayback::Play(uint32_t type, TOruByteReader r)
     case EMR_BITBLT: PlayBlt(r, false); break;
     case EMR_STRETCHBLT: PlayBlt(r, true); break;
     case EMR_STRETCHDIBITS: PlayStretchDIBits(r); break;
+    case EMR_SETDIBITSTODEVICE: PlaySetDIBitsToDevice(r); break;
     case EMR_ALPHABLEND: PlayAlphaBlend(r); break;
     case EMR_TRANSPARENTBLT: PlayTransparentBlt(r); break;
     case EMR_MASKBLT: PlayMaskBlt(r); break;

@@ -169,6 +169,11 @@ void TOruGenericDevice::CloseFigure() {}
 
 void TOruGenericDevice::PaintRegion(const TOruRegionPaint&) {}
 
+void TOruGenericDevice::SetDIBitsToDevice(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                          const TOruByteReader&, const TOruByteReader&, uint32_t)
+{
+}
+
 // A picture converted from a Windows metafile keeps its shape in the rectangle a host gives
 // it: the largest size of the picture's aspect that fits, from the rectangle's top left corner.
 void TOruGenericDevice::FitKeepingAspect(const std::string& emf, int32_t& width, int32_t& height) const

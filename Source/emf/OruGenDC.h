@@ -190,6 +190,11 @@ public:
     // vertices, two per rectangle or three per triangle, each within the list.
     virtual void GradientFill(const std::vector<TOruGradientVertex>& vertices, const std::vector<uint32_t>& indices,
                               TOruGradientMode mode);
+    // A bitmap's source area one to one in device pixels, its top left corner rowsDown device
+    // pixels below the logical point (x, y); source y from the bottom row.
+    virtual void SetDIBitsToDevice(int32_t x, int32_t y, int32_t rowsDown, int32_t cx, int32_t cy, int32_t xSrc,
+                                   int32_t ySrc, const TOruByteReader& bits, const TOruByteReader& bitmapInfo,
+                                   uint32_t usage);
     // Exactly one of wideText and ansiText is given; count characters; dx null or count advances.
     virtual void ExtTextOut(int32_t x, int32_t y, uint32_t options, const TOruRect* rect,
                             const char16_t* wideText, const char* ansiText, int32_t count,

@@ -158,15 +158,23 @@ B Small()
     return b;
 }
 
-// The colour name of a picture pixel, sampled `within` render pixels from its top left corner
-// (the middle, 1, keeps clear of the smoothing of neighbouring edges).
-std::string At(const TOruPixmap& p, int pixelX, int pixelY, int within = 0)
+// The name of a pure colour; with nearest, of the pure colour each sample is closest to.
+std::string ColourName(std::string rgb, bool nearest = false)
 {
-    const std::string rgb = p.At(3 * pixelX + within, 3 * pixelY + within);
+    if (nearest && rgb.size() == 3)
+        for (char& c : rgb)
+            c = static_cast<uint8_t>(c) >= 128 ? '\xFF' : '\0';
     return rgb == std::string("\xFF\x00\x00", 3) ? "red" : rgb == std::string("\x00\xFF\x00", 3) ? "green"
          : rgb == std::string("\x00\x00\xFF", 3) ? "blue" : rgb == std::string("\xFF\xFF\x00", 3) ? "yellow"
          : rgb == std::string("\xFF\xFF\xFF", 3) ? "white" : rgb == std::string(3, '\0') ? "black"
          : rgb == std::string("\x00\xFF\xFF", 3) ? "cyan" : "other";
+}
+
+// The colour name of a picture pixel rendered at 288 dpi, sampled `within` render pixels from
+// its top left corner (the middle, 1, keeps clear of the smoothing of neighbouring edges).
+std::string At(const TOruPixmap& p, int pixelX, int pixelY, int within = 0)
+{
+    return ColourName(p.At(3 * pixelX + within, 3 * pixelY + within));
 }
 
 // How many render pixels of a block of the picture have each colour name.
@@ -470,4 +478,53 @@ TEST(Drawing, RegionsPaintAsGdiPaintsThem)
         EXPECT_EQ(grey.At(10, 18), std::string(1, '\0')) << renderer;       // pixel 14, 25 stays black
         EXPECT_EQ(grey.At(20, 18), std::string(1, '\0')) << renderer;       // pixel 27, 25
     }
+}
+
+TEST(Drawing, ScanLinesGoToTheDeviceOneToOne)
+{
+    // 4 x 4 pixels, rows from the bottom red, green, blue, yellow.
+    const std::string dib = DibHeader(4, 4, 24);
+    std::string rows[4];
+    const std::string colours[4] = {Bgr(255, 0, 0), Bgr(0, 255, 0), Bgr(0, 0, 255), Bgr(255, 255, 0)};
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k)
+            rows[i] += colours[i];
+    const std::string all = rows[0] + rows[1] + rows[2] + rows[3];
+    B b = Small();
+    b.SetDIBitsToDevice(0, 0, 0, 0, 4, 4, 0, 4, dib, all);
+    // The bits of scan lines 0 and 1, then of 2 and 3: each part in its own rows.
+    b.SetDIBitsToDevice(10, 0, 0, 0, 4, 4, 0, 2, dib, rows[0] + rows[1]);
+    b.SetDIBitsToDevice(20, 0, 0, 0, 4, 4, 2, 2, dib, rows[2] + rows[3]);
+    // A source area of 2 x 2 pixels from (1).
+    b.SetDIBitsToDevice(30, 0, 1, 1, 2, 2, 0, 4, dib, all);
+    // Device pixels whatever the mapping: a tenth of a pixel to the unit, and the y axis up.
+    b.SaveDC().SetMapMode(8).SetWindowExt(400, 300).SetViewportExt(40, 30);
+    b.SetDIBitsToDevice(0, 100, 0, 0, 4, 4, 0, 4, dib, all).SetWindowExt(400, -300);
+    b.SetDIBitsToDevice(100, -100, 0, 0, 4, 4, 0, 4, dib, all).RestoreDC();
+    // A part of a compressed bitmap has no scan lines to place: nothing is drawn.
+    std::string rle = DibHeader(4, 4, 8);
+    rle[16] = 1;                        // BI_RLE8
+    b.SetDIBitsToDevice(30, 20, 0, 0, 4, 4, 0, 2, rle, std::string(16, '\0')).Eof();
+    const TOruDrawnPage page = DrawnPage(b.Bytes());
+    EXPECT_EQ(page.ReaderWarnings(), "");
+    // poppler smooths the enlarged pixels: the middle of each is nearest its own colour.
+    const TOruPixmap p = RenderPage(page.Path, 1, 288);
+    const auto at = [&](int x, int y) { return ColourName(p.At(3 * x + 1, 3 * y + 1), true); };
+    const auto column = [&](int x, int y) {
+        std::string names;
+        for (int i = 0; i < 4; ++i)
+            names += (i ? " " : "") + at(x, y + i);
+        return names;
+    };
+    EXPECT_EQ(column(0, 0), "yellow blue green red");
+    EXPECT_EQ(at(4, 0), "white");
+    EXPECT_EQ(column(10, 0), "white white green red");
+    EXPECT_EQ(column(23, 0), "yellow blue white white");
+    EXPECT_EQ(column(30, 0) + " / " + column(31, 0), "blue green white white / blue green white white");
+    EXPECT_EQ(at(32, 0), "white");
+    EXPECT_EQ(column(0, 10), "yellow blue green red");
+    EXPECT_EQ(at(4, 10), "white");
+    EXPECT_EQ(column(10, 10), "yellow blue green red");
+    EXPECT_EQ(at(14, 13), "white");
+    EXPECT_EQ(column(30, 20), "white white white white");
 }

@@ -499,6 +499,25 @@ TOruEmfBuilder& TOruEmfBuilder::StretchDIBits(int32_t x, int32_t y, int32_t cx, 
     return Raw(81, body);
 }
 
+TOruEmfBuilder& TOruEmfBuilder::SetDIBitsToDevice(int32_t x, int32_t y, int32_t xSrc, int32_t ySrc, int32_t cx,
+                                                  int32_t cy, uint32_t startScan, uint32_t scans,
+                                                  const std::string& bitmapInfo, const std::string& bits)
+{
+    std::string body;
+    PutRect(body, TOruEmfRect{x, y, x + cx, y + cy});
+    body += Ints({x, y, xSrc, ySrc, cx, cy});
+    PutU32(body, 76);                               // offBmiSrc
+    PutU32(body, static_cast<uint32_t>(bitmapInfo.size()));
+    PutU32(body, static_cast<uint32_t>(76 + bitmapInfo.size()));
+    PutU32(body, static_cast<uint32_t>(bits.size()));
+    PutU32(body, 0);                                // DIB_RGB_COLORS
+    PutU32(body, startScan);
+    PutU32(body, scans);
+    body += bitmapInfo;
+    body += bits;
+    return Raw(80, body);
+}
+
 namespace
 {
 // The body of EMR_BITBLT (stretch false) or EMR_STRETCHBLT with its bitmap after the fixed part.

@@ -132,6 +132,10 @@ public:
     TOruEmfBuilder& StretchDIBits(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t xSrc, int32_t ySrc,
                                   int32_t cxSrc, int32_t cySrc, const std::string& bitmapInfo,
                                   const std::string& bits, uint32_t rop = 0x00CC0020, uint32_t usage = 0);
+    // EMR_SETDIBITSTODEVICE: bits holds `scans` scan lines from startScan on.
+    TOruEmfBuilder& SetDIBitsToDevice(int32_t x, int32_t y, int32_t xSrc, int32_t ySrc, int32_t cx, int32_t cy,
+                                      uint32_t startScan, uint32_t scans, const std::string& bitmapInfo,
+                                      const std::string& bits);
     // EMR_BITBLT and EMR_STRETCHBLT carrying a source bitmap (the whole bitmap is the source area).
     TOruEmfBuilder& BitBlt(int32_t x, int32_t y, int32_t cx, int32_t cy, const std::string& bitmapInfo,
                            const std::string& bits, uint32_t rop = 0x00CC0020);
