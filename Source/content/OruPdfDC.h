@@ -39,7 +39,10 @@ struct TOruGlyphRun
     std::vector<int32_t> Clusters;
     std::vector<int32_t> FontWidths;
     std::vector<int32_t> XOffsets, YOffsets;
-    std::u16string ActualText;          // the characters, when the glyphs do not copy as them
+    // Per glyph: on the first glyph of a cluster that does not copy as its characters through
+    // /ToUnicode (several glyphs, or a glyph that stands for other text elsewhere), the
+    // characters, which readers are given as ActualText; else empty.
+    std::vector<std::u16string> ActualTexts;
 };
 
 // For each glyph of a shaped run, the character after the last of its cluster: a cluster

@@ -45,12 +45,25 @@ void WriteGlyphCode(TOruPDFDeviceWorkBuffer& buffer, std::string_view bytes, int
     buffer.WriteText(")");
 }
 
+// A marked-content span whose text readers copy instead of the glyphs inside it.
+void BeginActualText(TOruPDFDeviceWorkBuffer& buffer, const std::u16string& text)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex = "/Span<</ActualText<FEFF";
+    for (const char16_t c : text)
+        for (int shift = 12; shift >= 0; shift -= 4)
+            hex += kDigits[(c >> shift) & 15];
+    buffer.WriteText(hex + ">>>BDC ");
+}
+
 // One TJ that starts glyph i at origins[i], in thousandths of a point from where the show
 // starts. A number n in "TJ" moves the next glyph by -n/1000 of the font size; the written
 // value is what the reader applies, so its rounding is carried into the next adjustment and
 // nothing drifts. Font widths are in thousandths of a point; ems is the thousandths of a point
 // of one TJ unit. Glyphs that shaping moves up or down (rises, in text space units, when given)
-// are shown raised with "Ts", and the rise goes back to baseRise after them.
+// are shown raised with "Ts", and the rise goes back to baseRise after them. The letters of a
+// cluster with an ActualText are a marked-content span of their own; its marks follow the span,
+// which readers measure from its first glyph to the end of its last.
 struct TOruPlacedGlyphs
 {
     std::string_view Bytes;
@@ -58,6 +71,8 @@ struct TOruPlacedGlyphs
     const int32_t* FontWidths = nullptr;
     const long double* Origins = nullptr;
     const float* Rises = nullptr;
+    const std::u16string* ActualTexts = nullptr;
+    const uint8_t* SpanEnds = nullptr;  // 1 on the last glyph a span covers
     int32_t Count = 0;
 };
 
@@ -65,37 +80,61 @@ void WritePlacedShow(TOruPDFDeviceWorkBuffer& buffer, const TOruPlacedGlyphs& p,
                      float baseRise = 0)
 {
     float rise = baseRise;
-    bool open = false;
+    bool open = false, inSpan = false;
     long double actual = 0;
+    // The adjustment before the next glyph, written when that glyph is.
+    double pending = 0;
+    bool hasPending = p.Count > 0 && p.Origins[0] != 0;
+    if (hasPending)
+    {
+        pending = TOruPDFDeviceWorkBuffer::WrittenValue(static_cast<double>(-p.Origins[0] / ems));
+        actual -= pending * ems;
+    }
     for (int32_t i = 0; i < p.Count; ++i)
     {
-        if (p.Rises && p.Rises[i] != rise)
+        const bool startsSpan = p.ActualTexts && !p.ActualTexts[i].empty();
+        const bool risesNow = p.Rises && p.Rises[i] != rise;
+        if ((startsSpan || risesNow) && open)
         {
-            if (open)
-                buffer.WriteText("]TJ ");
+            buffer.WriteText("]TJ ");
             open = false;
+        }
+        if (risesNow)
+        {
             rise = p.Rises[i];
             buffer.WriteScaledFloat(rise);
             buffer.WriteText("Ts ");
         }
+        if (startsSpan)
+        {
+            BeginActualText(buffer, p.ActualTexts[i]);
+            inSpan = true;
+        }
         if (!open)
             buffer.WriteText("[");
         open = true;
-        if (i == 0 && p.Origins[0] != 0)
-        {
-            const double n = TOruPDFDeviceWorkBuffer::WrittenValue(static_cast<double>(-p.Origins[0] / ems));
-            buffer.WriteFloat(n);
-            actual -= n * ems;
-        }
+        if (hasPending)
+            buffer.WriteFloat(pending);
+        hasPending = false;
         WriteGlyphCode(buffer, p.Bytes, i, p.Glyphs);
         const long double glyph = p.FontWidths[i] * hScale;
         double n = 0;
         if (i + 1 < p.Count)
         {
             n = TOruPDFDeviceWorkBuffer::WrittenValue(static_cast<double>(-(p.Origins[i + 1] - actual - glyph) / ems));
-            buffer.WriteFloat(n);
+            pending = n;
+            hasPending = true;
         }
         actual += glyph - n * ems;
+        if (inSpan && p.SpanEnds[i])
+        {
+            // The span reaches to where the next cluster starts, so readers put its text there.
+            if (hasPending)
+                buffer.WriteFloat(pending);
+            hasPending = false;
+            buffer.WriteText("]TJ EMC ");
+            open = inSpan = false;
+        }
     }
     buffer.WriteText(open ? "]TJ \n" : "\n");
     if (rise != baseRise)
@@ -114,16 +153,6 @@ std::vector<long double> OriginsOf(const long double* advances, size_t count)
     return origins;
 }
 
-// A marked-content span whose text readers copy instead of the glyphs inside it.
-void BeginActualText(TOruPDFDeviceWorkBuffer& buffer, const std::u16string& text)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string hex = "/Span<</ActualText<FEFF";
-    for (const char16_t c : text)
-        for (int shift = 12; shift >= 0; shift -= 4)
-            hex += kDigits[(c >> shift) & 15];
-    buffer.WriteText(hex + ">>>BDC ");
-}
 
 // The horizontal scale the text state writes: the font's and the host's, either or both.
 long double TextHorzScale(long double font, long double host)
@@ -1038,7 +1067,7 @@ void TOruGenericPSDevice::ShowGlyphRuns(TOruTextRun& t, const TOruMatrix& m, int
 // A shaped run: each glyph where shaping puts it relative to the pen. With advances from the
 // record each cluster starts where they put it (the advances of its characters together make
 // its width), as the language pack places clusters; without them the pen moves by shaping's
-// advances. Glyphs that do not copy as their characters go inside an ActualText span.
+// advances. Clusters that do not copy as their characters go inside ActualText spans.
 void TOruGenericPSDevice::ShowShapedRun(const TOruTextRun& t, const TOruGlyphRun& run, const TOruMatrix& m,
                                         float showSize)
 {
@@ -1054,6 +1083,9 @@ void TOruGenericPSDevice::ShowShapedRun(const TOruTextRun& t, const TOruGlyphRun
     std::vector<ld> origins(n);
     std::vector<float> rises(n);
     std::vector<int32_t> fontWidths(n);
+    std::vector<uint8_t> spanEnds(n);
+    for (size_t i = 0; i < n; ++i)
+        spanEnds[i] = i + 1 == n || run.Clusters[i + 1] != run.Clusters[i] || run.Advances[i + 1] == 0;
     ld clusterX = 0, clusterAdvance = 0;
     for (size_t i = 0; i < n; ++i)
     {
@@ -1071,17 +1103,15 @@ void TOruGenericPSDevice::ShowShapedRun(const TOruTextRun& t, const TOruGlyphRun
         rises[i] = baseRise + static_cast<float>(run.YOffsets[i] * static_cast<ld>(showSize) / 1000);
         fontWidths[i] = RoundEven(static_cast<double>(run.FontWidths[i] * sPt));
     }
-    if (!run.ActualText.empty())
-        BeginActualText(*FBuffer, run.ActualText);
     TOruPlacedGlyphs placed;
     placed.Glyphs = run.Glyphs.data();
     placed.FontWidths = fontWidths.data();
     placed.Origins = origins.data();
     placed.Rises = rises.data();
+    placed.ActualTexts = run.ActualTexts.data();
+    placed.SpanEnds = spanEnds.data();
     placed.Count = static_cast<int32_t>(n);
     WritePlacedShow(*FBuffer, placed, em, hScale, baseRise);
-    if (!run.ActualText.empty())
-        FBuffer->WriteText("EMC ");
 }
 
 void TOruGenericPSDevice::DrawTextDecorations(TOruTextRun& t)

@@ -367,15 +367,25 @@ void TOruPDFDevice::AddShapedRun(std::u16string_view text, int32_t start, int32_
         return rightToLeft ? InDisplayOrder(chars) : chars;
     };
     const std::vector<int32_t> ends = ClusterEnds(run);
-    bool spelled = true;
-    for (size_t i = 0; i < run.Glyphs.size(); ++i)
+    run.ActualTexts.resize(run.Glyphs.size());
+    for (size_t first = 0; first < run.Glyphs.size();)
     {
-        const int32_t cluster = run.Clusters[i];
-        const bool first = i == 0 || run.Clusters[i - 1] != cluster;
-        spelled = font.MapShapedGlyph(run.Glyphs[i], first ? textOf(cluster, ends[i]) : std::u16string()) && spelled;
+        const int32_t cluster = run.Clusters[first];
+        const std::u16string chars = textOf(cluster, ends[first]);
+        bool spelled = font.MapShapedGlyph(run.Glyphs[first], chars);
+        size_t next = first + 1;
+        int32_t spacing = run.Advances[first] != 0 ? 1 : 0;
+        for (; next < run.Glyphs.size() && run.Clusters[next] == cluster; ++next)
+        {
+            spelled = font.MapShapedGlyph(run.Glyphs[next], {}) && spelled;
+            spacing += run.Advances[next] != 0 ? 1 : 0;
+        }
+        // Readers leave a glyph that copies as nothing out of the word's box, which matters for
+        // one that moves the pen: a span over the cluster's letters keeps their extent.
+        if (!spelled || spacing > 1)
+            run.ActualTexts[first] = chars;
+        first = next;
     }
-    if (!spelled)
-        run.ActualText = textOf(start, start + length);
     runs.push_back(std::move(run));
 }
 

@@ -58,17 +58,39 @@ std::string FontFileOf(const std::string& face)
     return RunCommand("fc-match -f '%{file}' " + ShellQuoted(face)).Output;
 }
 
-// hb-shape's glyphs of a text in a face's file, with their advances in font units, left to right.
-std::vector<std::pair<int, int>> HbShape(const std::string& face, const std::u16string& text)
+struct THbGlyph
 {
-    const std::string out = RunCommand("hb-shape --no-glyph-names --no-clusters " + ShellQuoted(FontFileOf(face)) +
-                                       " " + ShellQuoted(Utf8(text)))
-                                .Output;
-    std::vector<std::pair<int, int>> glyphs;
-    const std::regex re("([0-9]+)(@-?[0-9]+,-?[0-9]+)?\\+(-?[0-9]+)");
+    int Glyph, Cluster, Advance;        // the advance in font units
+};
+
+// hb-shape's glyphs of a text in a face's file, left to right.
+std::vector<THbGlyph> HbShape(const std::string& face, const std::u16string& text)
+{
+    const std::string out =
+        RunCommand("hb-shape --no-glyph-names " + ShellQuoted(FontFileOf(face)) + " " + ShellQuoted(Utf8(text))).Output;
+    std::vector<THbGlyph> glyphs;
+    const std::regex re("([0-9]+)=([0-9]+)(@-?[0-9]+,-?[0-9]+)?\\+(-?[0-9]+)");
     for (auto it = std::sregex_iterator(out.begin(), out.end(), re); it != std::sregex_iterator(); ++it)
-        glyphs.emplace_back(std::stoi((*it)[1]), std::stoi((*it)[3]));
+        glyphs.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[4])});
     return glyphs;
+}
+
+// Advances a tenth wider than the face's own at 32 units, one per character: a cluster's width
+// on its first character, nothing on the others, as a layout that knows the clusters gives them.
+std::vector<int32_t> WideAdvances(const std::string& face, const std::u16string& text, int unitsPerEm)
+{
+    std::vector<int32_t> dx(text.size(), 0);
+    for (const THbGlyph& g : HbShape(face, text))
+        dx.at(static_cast<size_t>(g.Cluster)) += static_cast<int32_t>(g.Advance * 32 * 1.1 / unitsPerEm + 0.5);
+    return dx;
+}
+
+int32_t SumOf(const std::vector<int32_t>& dx, size_t from, size_t to)
+{
+    int32_t sum = 0;
+    for (size_t i = from; i < to; ++i)
+        sum += dx.at(i);
+    return sum;
 }
 
 // The glyph numbers a content stream shows through composite fonts.
@@ -84,7 +106,8 @@ std::vector<int> ShownGlyphs(const std::string& content)
 // A word as pdftotext's word boxes spell it: right-to-left words from left to right.
 std::u16string AsBoxed(const std::u16string& word)
 {
-    return word[0] >= 0x0590 ? std::u16string(word.rbegin(), word.rend()) : word;
+    const bool rightToLeft = word[0] >= 0x0590 && word[0] <= 0x08FF;
+    return rightToLeft ? std::u16string(word.rbegin(), word.rend()) : word;
 }
 
 std::string TextOf(const TOruDrawnPage& page)
@@ -119,8 +142,8 @@ TEST(ShapedText, ComplexScriptsTakeTheFacesGlyphsAndCopyInLogicalOrder)
         // The joined forms, ligatures and conjuncts HarfBuzz's own tool picks; inside a cluster
         // marks are written after the letters they sit on.
         std::vector<int> expected;
-        for (const auto& glyph : HbShape(c.ShapedBy, c.Text))
-            expected.push_back(glyph.first);
+        for (const THbGlyph& glyph : HbShape(c.ShapedBy, c.Text))
+            expected.push_back(glyph.Glyph);
         std::vector<int> shown = ShownGlyphs(page.Content);
         std::sort(expected.begin(), expected.end());
         std::sort(shown.begin(), shown.end());
@@ -136,47 +159,56 @@ TEST(ShapedText, ComplexScriptsTakeTheFacesGlyphsAndCopyInLogicalOrder)
 TEST(ShapedText, RightToLeftTextIsDrawnInDisplayOrder)
 {
     const std::u16string hebrew = u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD";   // two words
-    // A tenth wider than the face's own advances, one per character in logical order.
-    std::vector<int32_t> wide;
-    for (const auto& glyph : HbShape("DejaVu Sans", hebrew))
-        wide.insert(wide.begin(), static_cast<int32_t>(glyph.second * 32 * 1.1 / 2048 + 0.5));
+    const std::u16string arabic = u"\u0644\u0627 \u0633\u0644\u0627\u0645";               // lam-alef twice
+    const std::u16string devanagari = u"\u0915\u094D\u0937\u093F \u0928\u092E\u0938\u094D\u0924\u0947";
+    const std::vector<int32_t> hebrewDx = WideAdvances("DejaVu Sans", hebrew, 2048);
+    const std::vector<int32_t> arabicDx = WideAdvances("DejaVu Sans", arabic, 2048);
+    const std::vector<int32_t> devanagariDx = WideAdvances("Lohit Devanagari", devanagari, 1024);
     const struct
     {
         const char* Name;
+        const char16_t* Face;
         std::u16string Text;
         uint32_t Options;
         std::vector<int32_t> Dx;
         std::u16string Right;           // the word drawn on the right
         std::u16string Left;
+        int32_t RightStart;             // where the advances start the right word, 0 without them
+        bool Copies = true;             // pdftotext gives the text as it is; not for mixed lines
     } kCases[] = {
-        {"without advances", hebrew, 0, {}, u"\u05E9\u05DC\u05D5\u05DD", u"\u05E2\u05D5\u05DC\u05DD"},
-        {"with advances", hebrew, 0, wide, u"\u05E9\u05DC\u05D5\u05DD", u"\u05E2\u05D5\u05DC\u05DD"},
-        {"Latin first in a paragraph from the left", u"abc \u05E9\u05DC\u05D5\u05DD", 0, {},
-         u"\u05E9\u05DC\u05D5\u05DD", u"abc"},
-        {"Latin first in a paragraph from the right", u"abc \u05E9\u05DC\u05D5\u05DD", kRtlReading, {}, u"abc",
-         u"\u05E9\u05DC\u05D5\u05DD"},
-        {"Arabic after a Latin word", u"ab \u0645\u0631\u062D\u0628\u0627 cd", 0, {}, u"\u0645\u0631\u062D\u0628\u0627",
-         u"ab"},
+        {"without advances", u"DejaVu Sans", hebrew, 0, {}, u"\u05E9\u05DC\u05D5\u05DD", u"\u05E2\u05D5\u05DC\u05DD", 0},
+        // The first word in logical order ends the line on the right, where its advances end.
+        {"with advances", u"DejaVu Sans", hebrew, 0, hebrewDx, u"\u05E9\u05DC\u05D5\u05DD",
+         u"\u05E2\u05D5\u05DC\u05DD", 50 + SumOf(hebrewDx, 4, hebrewDx.size())},
+        {"ligatures with advances", u"DejaVu Sans", arabic, 0, arabicDx, u"\u0644\u0627", u"\u0633\u0644\u0627\u0645",
+         50 + SumOf(arabicDx, 2, arabicDx.size())},
+        {"clusters from the left with advances", u"Lohit Devanagari", devanagari, 0, devanagariDx,
+         u"\u0928\u092E\u0938\u094D\u0924\u0947", u"\u0915\u094D\u0937\u093F", 50 + SumOf(devanagariDx, 0, 5)},
+        {"Latin first in a paragraph from the left", u"DejaVu Sans", u"abc \u05E9\u05DC\u05D5\u05DD", 0, {},
+         u"\u05E9\u05DC\u05D5\u05DD", u"abc", 0, false},
+        {"Latin first in a paragraph from the right", u"DejaVu Sans", u"abc \u05E9\u05DC\u05D5\u05DD", kRtlReading, {},
+         u"abc", u"\u05E9\u05DC\u05D5\u05DD", 0, false},
+        {"Arabic after a Latin word", u"DejaVu Sans", u"ab \u0645\u0631\u062D\u0628\u0627 cd", 0, {},
+         u"\u0645\u0631\u062D\u0628\u0627", u"ab", 0, false},
     };
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.Name);
-        const TOruDrawnPage page = DrawnPage(OneLine(u"DejaVu Sans", c.Text, c.Options, c.Dx));
+        const TOruDrawnPage page = DrawnPage(OneLine(c.Face, c.Text, c.Options, c.Dx));
         const std::vector<TPdfWord> words = PdfWords(page.Path);
         const TPdfWord* right = FindWord(words, Utf8(AsBoxed(c.Right)));
         const TPdfWord* left = FindWord(words, Utf8(AsBoxed(c.Left)));
         ASSERT_TRUE(right && left) << RunCommand("pdftotext -bbox " + ShellQuoted(page.Path) + " -").Output;
         EXPECT_GT(right->xMin, left->xMax);
-        EXPECT_NEAR(std::min(left->xMin, right->xMin), 50 * kPt, 1.5);
-        if (!c.Dx.empty())
+        EXPECT_NEAR(left->xMin, 50 * kPt, 1.5);
+        if (c.RightStart != 0)
         {
-            // The first word in logical order ends the line on the right, where its advances
-            // end; the second starts the line.
-            int32_t total = 0;
-            for (const int32_t d : c.Dx)
-                total += d;
-            EXPECT_NEAR(right->xMin, (50 + total - c.Dx[0] - c.Dx[1] - c.Dx[2] - c.Dx[3]) * kPt, 0.5);
             EXPECT_NEAR(left->xMin, 50 * kPt, 0.5);
+            EXPECT_NEAR(right->xMin, c.RightStart * kPt, 0.5);
+        }
+        if (c.Copies)
+        {
+            EXPECT_NE(TextOf(page).find(Utf8(c.Text)), std::string::npos) << TextOf(page);
         }
         EXPECT_EQ(page.ReaderWarnings(), "");
     }
