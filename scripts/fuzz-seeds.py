@@ -202,7 +202,42 @@ def metafiles():
               record(33, b""), record(34, i32(-1))]
     text = [font_record(1, -24, "Arial"), record(37, u32(1)), text_record(10, 40, "Hello"),
             font_record(2, -12, "Courier New"), record(37, u32(2)), text_record(10, 80, "Abc 123")]
-    return {"shapes.emf": emf(shapes), "text.emf": emf(text)}
+    return {"shapes.emf": emf(shapes), "text.emf": emf(text), "blits.emf": emf(blits())}
+
+
+def blits():
+    """Gradient fills, and the blits that key out a colour, mask their source or shear it."""
+    vertex = lambda x, y, r, g, b: i32(x) + i32(y) + u16(r) + u16(g) + u16(b) + u16(0)
+    bounds = i32(0) * 4
+    rect = record(118, bounds + u32(2) + u32(1) + u32(0) + vertex(0, 0, 0xFFFF, 0, 0) +
+                  vertex(100, 50, 0, 0, 0xFFFF) + u32(0) + u32(1))
+    triangle = record(118, bounds + u32(3) + u32(1) + u32(2) + vertex(0, 50, 0xFFFF, 0, 0) +
+                      vertex(100, 50, 0, 0xFFFF, 0) + vertex(0, 100, 0, 0, 0xFFFF) + u32(0) + u32(1) + u32(2))
+    info = dib_header(4, 4, 24)
+    bits = rows(4, 4, 24)
+    mask_info = dib_header(4, 4, 1, colors=2) + u32(0) + u32(0xFFFFFF)
+    mask_bits = bytes((0x60, 0, 0, 0)) * 4
+    identity = struct.pack("<6f", 1, 0, 0, 1, 0, 0)
+    source = identity + u32(0xFFFFFF) + u32(0)
+
+    def at(fixed, *parts):
+        out, offset = b"", fixed
+        for part in parts:
+            out += u32(offset) + u32(len(part))
+            offset += len(part)
+        return out
+
+    transparent = record(116, bounds + i32(10) + i32(10) + i32(40) + i32(40) + u32(0xFFFFFF) + i32(0) + i32(0) +
+                         source + at(108, info, bits) + i32(4) + i32(4) + info + bits)
+    mask_source = source + at(128, info, bits)
+    mask_part = i32(0) + i32(0) + u32(0) + at(128 + len(info) + len(bits), mask_info, mask_bits)
+    mask = record(78, bounds + i32(60) + i32(10) + i32(40) + i32(40) + u32(0xAACC0020) + i32(0) + i32(0) +
+                  mask_source + mask_part + info + bits + mask_info + mask_bits)
+    plg_source = source + at(140, info, bits)
+    plg_mask = i32(0) + i32(0) + u32(0) + at(140 + len(info) + len(bits), mask_info, mask_bits)
+    plg = record(79, bounds + i32(150) + i32(10) + i32(190) + i32(20) + i32(140) + i32(50) + i32(0) + i32(0) +
+                 i32(4) + i32(4) + plg_source + plg_mask + info + bits + mask_info + mask_bits)
+    return [rect, triangle, transparent, mask, plg]
 
 
 def contents():
