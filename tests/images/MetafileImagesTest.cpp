@@ -357,6 +357,7 @@ TEST(MetafileImages, FillsAndImagesPaintThePageThumbnail)
                                 .SelectObject(1)
                                 .BitBlt(0, 0, 200, 150, kPatCopy)
                                 .StretchDIBits(200, 150, 200, 150, 0, 0, 4, 4, dib.Info, dib.Bits)
+                                .GradientFill({{200, 0, 0xFFFF, 0, 0}, {400, 150, 0xFFFF, 0, 0}}, {0, 1}, 0)
                                 .Eof()
                                 .Bytes();
     doc.Device->PlayMetafile(reinterpret_cast<const uint8_t*>(emf.data()), emf.size(), 0, 0, 0, 0, false, 0, 0);
@@ -409,6 +410,7 @@ TEST(MetafileImages, FormsRecordMetafileDrawingLikePages)
                                 .SelectObject(1)
                                 .BitBlt(0, 0, 200, 150, kPatCopy)
                                 .StretchDIBits(200, 150, 200, 150, 0, 0, 4, 4, dib.Info, dib.Bits)
+                                .GradientFill({{200, 0, 0xFFFF, 0, 0}, {400, 150, 0xFFFF, 0, 0}}, {0, 1}, 0)
                                 .Eof()
                                 .Bytes();
     doc.Device->PlayMetafile(reinterpret_cast<const uint8_t*>(emf.data()), emf.size(), 0, 0, 0, 0, false, 0, 0);
@@ -429,7 +431,8 @@ TEST(MetafileImages, FormsRecordMetafileDrawingLikePages)
               content + 7)
         << bytes.substr(content + 7, 90);
     EXPECT_NE(bytes.find(" q 1 0 0 1 0 -225.000 cm 0.750 0 0 0.750 0 0 cm /Logo Do Q\n"), std::string::npos);
-    RenderedPixel(path, 0, 0);                  // mupdf and poppler read it without a word
+    // mupdf and poppler read it without a word; the form finds its shading in the resources.
+    EXPECT_EQ(RenderedPixel(path, 225, 50), Rgb(255, 0, 0));
 }
 
 TEST(MetafileImages, TransparentBlitsKeyOutTheirColour)
