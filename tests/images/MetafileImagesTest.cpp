@@ -101,6 +101,12 @@ TDib Square1(bool inside)
     return ::testing::AssertionSuccess();
 }
 
+// What ghostscript says while drawing a document; empty when it is content.
+std::string GhostscriptWarnings(const std::string& path)
+{
+    return RunCommand("gs -q -dNOPAUSE -dBATCH -sDEVICE=nullpage '" + path + "' 2>&1").Output;
+}
+
 struct TPlayedDoc : TImageDoc
 {
     // Plays the metafile as a page of its own.
@@ -252,8 +258,7 @@ TEST(MetafileImages, AlphaBlendsGetASoftMaskFromPixelAndConstantAlpha)
         EXPECT_TRUE(Near(RenderedPixel(path, x + 50, 30), cases[i].Right)) << "case " << i;
         EXPECT_EQ(RenderedPixel(path, x + 66, 30), blue) << "case " << i;
     }
-    const TCommandResult gs = RunCommand("gs -q -dNOPAUSE -dBATCH -sDEVICE=nullpage '" + path + "' 2>&1");
-    EXPECT_EQ(gs.Output, "");
+    EXPECT_EQ(GhostscriptWarnings(path), "");
 }
 
 TEST(MetafileImages, IndexedBitmapsTakeTheSelectedPalette)
@@ -472,6 +477,7 @@ TEST(MetafileImages, TransparentBlitsKeyOutTheirColour)
         }
         EXPECT_TRUE(Near(RenderedPixel(path, 15, 30), c.Left)) << c.Key;
         EXPECT_TRUE(Near(RenderedPixel(path, 50, 30), blue)) << c.Key;
+        EXPECT_EQ(GhostscriptWarnings(path), "");
     }
 }
 
@@ -502,6 +508,7 @@ TEST(MetafileImages, MaskBlitsDrawTheSourceWhereTheirRasterOperationsUseIt)
     TPlayedDoc doc;
     doc.Play(emf.Eof().Bytes());
     const std::string path = doc.Finish("maskblt.pdf");
+    EXPECT_EQ(GhostscriptWarnings(path), "");
     EXPECT_EQ(ImageList(path), (std::vector<std::string>{"image 1 1 rgb 3 8 image", "image 8 8 rgb 3 8 image",
                                                          "smask 8 8 gray 1 8 image", "image 8 8 rgb 3 8 image",
                                                          "smask 8 8 gray 1 8 image", "image 8 8 rgb 3 8 image"}));
@@ -533,6 +540,7 @@ TEST(MetafileImages, ParallelogramBlitsPlaceTheSourceOnTheirCorners)
                  .Eof()
                  .Bytes());
     const std::string path = doc.Finish("plgblt.pdf");
+    EXPECT_EQ(GhostscriptWarnings(path), "");
     const struct
     {
         int X, Y;                       // picture units
