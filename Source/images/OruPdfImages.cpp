@@ -351,7 +351,10 @@ int32_t TOruPDFDevice::DrawBitmap(const TOruBitmapDraw& b)
                                      [&](const std::pair<std::string, int32_t>& e) { return e.first == key; });
         if (it != FImageKeys.end())
         {
-            if (std::fabs(b.Width) > 0)
+            TOruDibHeader stored;
+            if (b.Parallelogram)
+                PlaceImageOnCorners(it->second, b.Corners, ReadDibHeader(b.Header, stored) && DibTopDown(stored), 1);
+            else if (std::fabs(b.Width) > 0)
                 PlaceImage(it->second, b.X, b.Y, b.Width, b.Height, b.ConstantAlpha);
             FImageKey.clear();
             return it->second;
