@@ -486,15 +486,15 @@ void TOruGenericPSDevice::WriteGraphicsState(bool stroke, bool fill, TOruPDFDevi
         return;
     TOruWrittenState& r = WrittenState();
     TOruDCState& s = DC();
-    TMix mix = MixOf(s.FRop2);
+    const bool masking = MaskingShape();
+    TMix mix = masking ? TMix{blNormal, mcAsIs} : MixOf(s.FRop2);
     // Without blending (output for PDF 1.3 readers) the pen and brush paint as they are.
     if ((stroke || fill) && !WriteBlend(*buffer, mix.Blend))
         mix = TMix{blNormal, mcAsIs};
     if (fill || r.FFillDirty)
     {
-        const bool patterned = mix.Color == mcAsIs &&
-                               (s.FBrushStyle == bsHatched || s.FBrushStyle == bsPattern || s.FBrushStyle == bsDibPattern);
-        const int32_t pattern = patterned ? BrushPattern() : 0;
+        const bool patterned = mix.Color == mcAsIs && BrushIsPattern();
+        const int32_t pattern = !patterned ? 0 : masking ? StencilPattern(FMaskedColor) : BrushPattern();
         if (pattern != 0)
         {
             if (r.FFillDirty || r.FFillPattern != pattern)
@@ -505,7 +505,7 @@ void TOruGenericPSDevice::WriteGraphicsState(bool stroke, bool fill, TOruPDFDevi
                 r.FFillPattern = pattern;
             }
         }
-        else if (const uint32_t color = MixColor(ResolvedColor(s.FBrushColor), mix.Color);
+        else if (const uint32_t color = masking ? FMaskedColor : MixColor(ResolvedColor(s.FBrushColor), mix.Color);
                  r.FFillDirty || r.FFillPattern != 0 || r.FFillColor != color)
         {
             buffer->WriteColor(color, "rg ");
@@ -516,7 +516,8 @@ void TOruGenericPSDevice::WriteGraphicsState(bool stroke, bool fill, TOruPDFDevi
     }
     if (!stroke && !r.FStrokeDirty)
         return;
-    if (const uint32_t color = MixColor(ResolvedColor(s.FPenColor), mix.Color); r.FStrokeDirty || r.FStrokeColor != color)
+    if (const uint32_t color = masking ? FMaskedColor : MixColor(ResolvedColor(s.FPenColor), mix.Color);
+        r.FStrokeDirty || r.FStrokeColor != color)
     {
         buffer->WriteColor(color, "RG ");
         r.FStrokeColor = color;
@@ -663,6 +664,12 @@ void TOruGenericPSDevice::WritePaintOperator(bool stroke, bool fill, bool clip)
     constexpr int32_t kR2Nop = 11;
     if (s.FRop2 == kR2Nop)
         stroke = fill = false;          // the path is built and left unpainted
+    if (MaskingShape())
+    {
+        // A mask leaves the page where it is light.
+        fill = fill && (BrushIsPattern() || OruIsDarkColor(ResolvedColor(s.FBrushColor)));
+        stroke = stroke && OruIsDarkColor(ResolvedColor(s.FPenColor));
+    }
     if (!PathIsOpen())
     {
         // Nothing was built since the last painting: there is nothing to paint or clip.
@@ -870,6 +877,12 @@ bool TOruGenericPSDevice::WriteBlend(TOruPDFDeviceWorkBuffer& buffer, TOruBlend 
     buffer.WriteText(op);
     r.FBlend = blend;
     return true;
+}
+
+bool TOruGenericPSDevice::MaskingShape()
+{
+    constexpr int32_t kR2MaskPen = 9;
+    return FMaskedBrush && DC().FRop2 == kR2MaskPen;
 }
 
 std::string TOruGenericPSDevice::LocalBlend(TOruBlend blend)

@@ -20,8 +20,8 @@ constexpr int kBlendCount = 4;
 const char* BlendModeName(TOruBlend blend);
 
 // What a fill of a raster operation paints with: the selected brush, its colour inverted, white,
-// black, or the brush kept by a mask sequence.
-enum TOruBlitFill : uint8_t { bfBrush, bfInvertedBrush, bfWhite, bfBlack };
+// black, the brush kept by a mask sequence, or that brush through the selected one as a mask.
+enum TOruBlitFill : uint8_t { bfBrush, bfInvertedBrush, bfWhite, bfBlack, bfMaskedBrush, bfMaskedThroughBrush };
 
 struct TOruTextRun;
 
@@ -106,6 +106,8 @@ public:
                     const char* ansiText, int32_t count, const int32_t* dx) override;
     void OffsetClipRgn(int32_t x, int32_t y) override;
     void PaintRegion(const TOruRegionPaint& paint) override;
+    void BeginMaskedBrush() override;
+    void EndMaskedBrush() override;
 
     // Operations this layer introduces, in order.
     // Begins writing page or form content into the data of a content stream.
@@ -206,6 +208,9 @@ public:
     TOruRect CommandRect(int32_t code, const TOruRect& stored, bool yAxisUpNegates);
 
     float FTextHorzScale = 0;           // integer property 22 / 100; 0 = none
+    // The brush colour a mask sequence paints through its masks, while one is open.
+    bool FMaskedBrush = false;
+    uint32_t FMaskedColor = 0;
     std::unique_ptr<TOruPDFDeviceWorkBuffer> FBuffer;
     uint8_t FPendingPaint = 0;          // 1 stroke, 2 fill, 3 both, 4 clip
     std::string* FOutputStream = nullptr;
@@ -252,6 +257,11 @@ private:
     // output cannot show it.
     bool FillBlitRect(int32_t x, int32_t y, int32_t width, int32_t height, TOruBlend blend, TOruBlitFill fill);
     void WriteBlitFill(TOruBlitFill fill);
+    // The fill operators of the selected brush (patterns included), or of the masked brush.
+    std::string BrushFillOperators(TOruBlitFill fill);
+    // A shape filled under R2_MASKPEN inside a mask sequence: a mask of the masked brush.
+    bool MaskingShape();
+    bool BrushIsPattern();
     void WriteBlitRect(int32_t x, int32_t y, int32_t width, int32_t height);
     // PatBlt for the raster operations that PDF shows only by blending.
     void BlendedPatBlt(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t rop3);

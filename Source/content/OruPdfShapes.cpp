@@ -278,6 +278,14 @@ void TOruGenericPSDevice::PatBlt(int32_t x, int32_t y, int32_t width, int32_t he
 {
     constexpr uint32_t kWhiteness = 0x00FF0062, kSrcCopy = 0x00CC0020, kPatCopy = 0x00F00021;
     BeginGraphics();
+    constexpr uint8_t kPatAnd = 0xA0;
+    if (FMaskedBrush && static_cast<uint8_t>(rop >> 16) == kPatAnd)
+    {
+        // A mask of the sequence: the masked brush where the selected brush is dark.
+        if (BrushIsPattern() || OruIsDarkColor(ResolvedColor(DC().FBrushColor)))
+            FillBlitRect(x, y, width, height, blNormal, bfMaskedThroughBrush);
+        return;
+    }
     uint32_t color;
     if ((rop & kWhiteness) == kWhiteness)
         color = 0xFFFFFF;
@@ -349,22 +357,43 @@ bool TOruGenericPSDevice::FillBlitRect(int32_t x, int32_t y, int32_t width, int3
     return true;
 }
 
-void TOruGenericPSDevice::WriteBlitFill(TOruBlitFill fill)
+bool TOruGenericPSDevice::BrushIsPattern()
 {
-    const TOruDCState& dc = DC();
-    const uint8_t style = dc.FBrushStyle;
-    if (fill == bfBrush && (style == bsHatched || style == bsPattern || style == bsDibPattern))
-        if (const int32_t pattern = BrushPattern())
-        {
-            FBuffer->WriteText("/Pattern cs /P");
-            FBuffer->WriteInt(pattern, true);
-            FBuffer->WriteText("scn ");
-            return;
-        }
-    uint32_t color = fill == bfWhite ? 0xFFFFFF : fill == bfBlack ? 0 : OruColorToRGB(ResolvedColor(dc.FBrushColor)) & 0xFFFFFF;
+    const uint8_t style = DC().FBrushStyle;
+    return style == bsHatched || style == bsPattern || style == bsDibPattern;
+}
+
+std::string TOruGenericPSDevice::BrushFillOperators(TOruBlitFill fill)
+{
+    // A patterned brush is its tiling pattern; as a mask, the masked colour through it.
+    if ((fill == bfBrush || fill == bfMaskedThroughBrush) && BrushIsPattern())
+        if (const int32_t pattern = fill == bfBrush ? BrushPattern() : StencilPattern(FMaskedColor))
+            return "/Pattern cs /P" + IntToStr(pattern) + " scn ";
+    const uint32_t brush = OruColorToRGB(ResolvedColor(DC().FBrushColor)) & 0xFFFFFF;
+    const bool masked = fill == bfMaskedBrush || fill == bfMaskedThroughBrush;
+    uint32_t color = fill == bfWhite ? 0xFFFFFF : fill == bfBlack ? 0 : masked ? FMaskedColor : brush;
     if (fill == bfInvertedBrush)
         color ^= 0xFFFFFF;
-    FBuffer->WriteColor(color, "rg ");
+    TOruPDFDeviceWorkBuffer text(48);
+    text.FCoordDivisor = 0;
+    text.WriteColor(color, "rg ");
+    return std::string(text.View());
+}
+
+void TOruGenericPSDevice::WriteBlitFill(TOruBlitFill fill)
+{
+    FBuffer->WriteText(BrushFillOperators(fill));
+}
+
+void TOruGenericPSDevice::BeginMaskedBrush()
+{
+    FMaskedBrush = true;
+    FMaskedColor = OruColorToRGB(ResolvedColor(DC().FBrushColor)) & 0xFFFFFF;
+}
+
+void TOruGenericPSDevice::EndMaskedBrush()
+{
+    FMaskedBrush = false;
 }
 
 void TOruGenericPSDevice::WriteBlitRect(int32_t x, int32_t y, int32_t width, int32_t height)
@@ -422,7 +451,22 @@ void TOruGenericPSDevice::StretchDIBits(int32_t xDest, int32_t yDest, int32_t cx
     TOruBitmapDraw draw = BitmapRecordDraw(DC().FYAxisUp, (FSettings.DrawOptions & doNoBitmapCrop) == 0, xDest, yDest,
                                            cxDest, cyDest, xSrc, ySrc, cxSrc, cySrc, bits, bitmapInfo, usage);
     draw.Rop = rop;
+    // Operations that paint the brush through the source: where it is dark (PSDPxax, and SRCAND
+    // inside a mask sequence) or light (DSPDxax).
+    constexpr uint8_t kBrushWhereDark = 0xB8, kBrushWhereLight = 0xE2;
+    constexpr uint32_t kMergeCopy = 0x00C000CA;
+    const uint8_t rop3 = static_cast<uint8_t>(rop >> 16);
+    if (FMaskedBrush && rop == 0x008800C6)
+        draw.StencilFill = BrushFillOperators(bfMaskedBrush);
+    else if ((rop3 == kBrushWhereDark || rop3 == kBrushWhereLight) && DC().FBrushStyle != bsNull)
+    {
+        draw.StencilFill = BrushFillOperators(bfBrush);
+        draw.StencilLight = rop3 == kBrushWhereLight;
+    }
     DrawBitmap(draw);
+    // MERGECOPY: the source ANDed with the brush.
+    if (rop == kMergeCopy && DC().FBrushStyle != bsNull)
+        FillBlitRect(xDest, yDest, cxDest, cyDest, blMultiply, bfBrush);
 }
 
 void TOruGenericPSDevice::AlphaBlend(int32_t xDest, int32_t yDest, int32_t cxDest, int32_t cyDest, int32_t xSrc,

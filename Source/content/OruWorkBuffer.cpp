@@ -319,6 +319,17 @@ long double ArcTan2(long double y, long double x)
     return std::atan2(y, x);
 }
 
+bool OruIsDark(uint8_t red, uint8_t green, uint8_t blue)
+{
+    return red + green + blue < 384;
+}
+
+bool OruIsDarkColor(uint32_t color)
+{
+    const uint32_t rgb = OruColorToRGB(color);
+    return OruIsDark(static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb >> 16));
+}
+
 uint32_t OruColorToRGB(uint32_t color)
 {
     if ((color & 0xFF000000u) != 0xFF000000u)

@@ -64,3 +64,6 @@ int32_t CodePageOfCharset(int32_t charset);
 long double ArcTan2(long double y, long double x);
 // RGB value of a colour reference; system colour constants (high byte 0xFF) give their default colour.
 uint32_t OruColorToRGB(uint32_t color);
+// Darker than mid grey: what a raster operation's mask takes for black.
+bool OruIsDark(uint8_t red, uint8_t green, uint8_t blue);
+bool OruIsDarkColor(uint32_t color);

@@ -20,7 +20,7 @@ enum : uint32_t
     EMR_POLYLINETO = 6, EMR_POLYPOLYLINE = 7, EMR_POLYPOLYGON = 8, EMR_SETWINDOWEXTEX = 9,
     EMR_SETWINDOWORGEX = 10, EMR_SETVIEWPORTEXTEX = 11, EMR_SETVIEWPORTORGEX = 12, EMR_SETBRUSHORGEX = 13,
     EMR_EOF = 14, EMR_SETPIXELV = 15, EMR_OFFSETCLIPRGN = 26, EMR_SETMETARGN = 28, EMR_EXCLUDECLIPRECT = 29, EMR_SETMAPMODE = 17, EMR_SETBKMODE = 18, EMR_SETPOLYFILLMODE = 19,
-    EMR_SETROP2 = 20, EMR_SETTEXTALIGN = 22, EMR_SETTEXTCOLOR = 24, EMR_SETBKCOLOR = 25, EMR_MOVETOEX = 27,
+    EMR_SETROP2 = 20, EMR_SETSTRETCHBLTMODE = 21, EMR_SETTEXTALIGN = 22, EMR_SETTEXTCOLOR = 24, EMR_SETBKCOLOR = 25, EMR_MOVETOEX = 27,
     EMR_INTERSECTCLIPRECT = 30, EMR_SCALEVIEWPORTEXTEX = 31, EMR_SCALEWINDOWEXTEX = 32, EMR_SAVEDC = 33,
     EMR_RESTOREDC = 34, EMR_SETWORLDTRANSFORM = 35, EMR_MODIFYWORLDTRANSFORM = 36, EMR_SELECTOBJECT = 37,
     EMR_CREATEPEN = 38, EMR_CREATEBRUSHINDIRECT = 39, EMR_DELETEOBJECT = 40, EMR_ANGLEARC = 41,
@@ -37,6 +37,13 @@ enum : uint32_t
     EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_EXTCREATEPEN = 95, EMR_CREATECOLORSPACE = 99,
     EMR_SMALLTEXTOUT = 108, EMR_ALPHABLEND = 114, EMR_TRANSPARENTBLT = 116, EMR_GRADIENTFILL = 118, EMR_CREATECOLORSPACEW = 122,
 };
+
+// Raster operations of the mask sequence Office writes, and the mix mode that ANDs a shape's
+// brush onto the destination.
+constexpr uint32_t kRopPatInvert = 0x005A0049, kRopPatAnd = 0x00A000C9, kRopSrcAnd = 0x008800C6;
+constexpr int32_t kR2MaskPen = 9;
+// How many records a mask sequence spans at most between its two inversions.
+constexpr uint32_t kMaskLookAhead = 32;
 
 // The handle map grows for creation records whose index exceeds the header's count, up to the
 // largest count a header can state.
@@ -130,6 +137,10 @@ private:
     void PlayText(uint32_t type, TOruByteReader& r);
     void PlaySmallText(TOruByteReader& r);
     void PlayBlt(TOruByteReader& r, bool stretch);
+    // At a pattern inversion: starts or ends a mask sequence; false when it stands alone.
+    bool PlayMaskSequence(bool stretch, const TOruRect& dest);
+    // The number of the inversion that closes a mask sequence opened by the current record, or 0.
+    uint32_t MaskSequenceEnd(bool stretch, const TOruRect& dest) const;
     void PlayStretchDIBits(TOruByteReader& r);
     void PlaySetDIBitsToDevice(TOruByteReader& r);
     void PlayAlphaBlend(TOruByteReader& r);
@@ -149,6 +160,7 @@ private:
     uint32_t FCounter = 1;              // number of the record being played (the header is 0)
     std::vector<int32_t> FHandleMap;
     std::vector<TOruPoint> FPoints;
+    uint32_t FMaskEnd = 0;              // the record that closes the open mask sequence
 };
 
 void TOruEmfPlayback::ReportError(uint32_t recordNumber)
@@ -186,6 +198,92 @@ void TOruEmfPlayback::Run()
         Play(type, record);
         ++FCounter;
     }
+    if (FMaskEnd != 0)
+        FDevice.EndMaskedBrush();
+}
+
+bool TOruEmfPlayback::PlayMaskSequence(bool stretch, const TOruRect& dest)
+{
+    if (FMaskEnd != 0)
+    {
+        if (FCounter != FMaskEnd)
+            return false;
+        FMaskEnd = 0;
+        FDevice.EndMaskedBrush();
+        return true;
+    }
+    FMaskEnd = MaskSequenceEnd(stretch, dest);
+    if (FMaskEnd == 0)
+        return false;
+    FDevice.BeginMaskedBrush();
+    return true;
+}
+
+uint32_t TOruEmfPlayback::MaskSequenceEnd(bool stretch, const TOruRect& dest) const
+{
+    // Between the inversions only selections, colours, transforms and the masks themselves:
+    // blits that AND a brush or a bitmap, and shapes filled under R2_MASKPEN.
+    TOruByteReader ahead = FData;
+    int32_t rop2 = FDevice.DC().FRop2;
+    bool masked = false;
+    for (uint32_t k = 1; k <= kMaskLookAhead && FCounter + k < FRecordCount; ++k)
+    {
+        if (!ahead.Has(8))
+            return 0;
+        TOruByteReader head = ahead;
+        const uint32_t type = head.U32LE(), size = head.U32LE();
+        if (size < 8 || size > ahead.Remaining())
+            return 0;
+        TOruByteReader record = ahead.Take(size);
+        record.Skip(8);
+        switch (type)
+        {
+        case EMR_SELECTOBJECT: case EMR_CREATEBRUSHINDIRECT: case EMR_CREATEDIBPATTERNBRUSHPT:
+        case EMR_CREATEMONOBRUSH: case EMR_DELETEOBJECT: case EMR_SETTEXTCOLOR: case EMR_SETBKCOLOR:
+        case EMR_SETBKMODE: case EMR_SETBRUSHORGEX: case EMR_MODIFYWORLDTRANSFORM: case EMR_SETWORLDTRANSFORM:
+        case EMR_SETSTRETCHBLTMODE: case EMR_CREATEPEN: case EMR_EXTCREATEPEN:
+            break;
+        case EMR_SETROP2:
+            if (!record.Has(4))
+                return 0;
+            rop2 = record.I32LE();
+            break;
+        case EMR_RECTANGLE: case EMR_POLYGON: case EMR_POLYGON16: case EMR_ELLIPSE: case EMR_ROUNDRECT:
+            if (rop2 != kR2MaskPen)
+                return 0;
+            masked = true;
+            break;
+        case EMR_BITBLT: case EMR_STRETCHBLT:
+        {
+            if (!record.Has(36))
+                return 0;
+            record.Skip(16);
+            const int32_t x = record.I32LE(), y = record.I32LE(), cx = record.I32LE(), cy = record.I32LE();
+            const uint32_t rop = record.U32LE();
+            if (rop == kRopPatInvert)
+            {
+                const bool same = (type == EMR_STRETCHBLT) == stretch && x == dest.Left && y == dest.Top &&
+                                  cx == dest.Right && cy == dest.Bottom;
+                return masked && same ? FCounter + k : 0;
+            }
+            if (rop != kRopPatAnd && rop != kRopSrcAnd)
+                return 0;
+            masked = true;
+            break;
+        }
+        case EMR_STRETCHDIBITS:
+            if (!record.Has(64))
+                return 0;
+            record.Skip(60);
+            if (record.U32LE() != kRopSrcAnd)
+                return 0;
+            masked = true;
+            break;
+        default:
+            return 0;
+        }
+    }
+    return 0;
 }
 
 int32_t TOruEmfPlayback::Resolve(uint32_t index) const
@@ -547,6 +645,9 @@ void TOruEmfPlayback::PlayBlt(TOruByteReader& r, bool stretch)
     const int32_t x = r.I32LE(), y = r.I32LE(), cx = r.I32LE(), cy = r.I32LE();
     const uint32_t rop = r.U32LE();
     const bool usesSource = (((rop >> 2) ^ rop) & 0x00330000) != 0;
+    // The size of the destination, not its corner, in Right and Bottom.
+    if (rop == kRopPatInvert && PlayMaskSequence(stretch, TOruRect{x, y, cx, cy}))
+        return;
     if (!usesSource || !r.Has(stretch ? 64 : 56))
     {
         FDevice.PatBlt(x, y, cx, cy, rop);

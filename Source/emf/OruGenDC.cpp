@@ -89,6 +89,10 @@ void TOruGenericDevice::EndPicture(bool) {}
 
 void TOruGenericDevice::FlushPending() {}
 
+void TOruGenericDevice::BeginMaskedBrush() {}
+
+void TOruGenericDevice::EndMaskedBrush() {}
+
 void TOruGenericDevice::AlphaBlend(int32_t xDest, int32_t yDest, int32_t cxDest, int32_t cyDest, int32_t xSrc,
                                    int32_t ySrc, int32_t cxSrc, int32_t cySrc, const TOruByteReader& bits,
                                    const TOruByteReader& bitmapInfo, uint32_t usage, uint8_t, bool)

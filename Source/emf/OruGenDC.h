@@ -38,6 +38,8 @@ struct TOruBitmapMasking
 // A device-independent bitmap handed to DrawBitmap: where it goes and its bytes, each bounded.
 struct TOruBitmapDraw
 {
+    std::string StencilFill;            // not empty: the bitmap is a stencil painted with this fill
+    bool StencilLight = false;          // the stencil paints where the bitmap is light, not dark
     bool UseColorTable = false;         // the bitmap's own colour table rather than the palette
     int32_t SrcX = 0, SrcY = 0, SrcWidth = 0, SrcHeight = 0;   // source y from the bottom row
     float X = 0, Y = 0, Width = 0, Height = 0;   // logical units of the drawing, y from the top
@@ -201,6 +203,11 @@ public:
                             const int32_t* dx) = 0;
     // Moves the clip region by a logical offset (EMR_OFFSETCLIPRGN).
     virtual void OffsetClipRgn(int32_t x, int32_t y);
+    // The mask sequence Office writes: a pattern inversion, masks ANDed onto the destination,
+    // and the same inversion again paint the brush of the first inversion where the masks are
+    // dark. Between the two calls the masks paint that brush; devices without one draw nothing.
+    virtual void BeginMaskedBrush();
+    virtual void EndMaskedBrush();
 
     // Plays the metafile behind a handle issued by the platform layer (action 4544).
     void PlayEnhMetafile(uint32_t handle, int32_t left, int32_t top, int32_t width, int32_t height,

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/OruNumbers.h"
+#include "content/OruWorkBuffer.h"
 #include "images/OruJpeg.h"
 
 namespace
@@ -79,14 +80,13 @@ bool StencilFromDib24(const TOruDib24& dib, const std::string& name, bool light,
     const size_t width = static_cast<size_t>(out.Width);
     const size_t rows = rgb.size() / 3 / width;
     const size_t stride = (width + 7) / 8;
-    // Sample 0 paints: a pixel darker than mid grey is the bitmap's black.
+    // Sample 0 paints; a set bit keeps the page.
     out.Samples.assign(stride * rows, '\0');
     for (size_t row = 0; row < rows; ++row)
         for (size_t x = 0; x < width; ++x)
         {
             const char* p = &rgb[(row * width + x) * 3];
-            const int sum = static_cast<uint8_t>(p[0]) + static_cast<uint8_t>(p[1]) + static_cast<uint8_t>(p[2]);
-            if ((sum < 384) == light)
+            if (OruIsDark(static_cast<uint8_t>(p[0]), static_cast<uint8_t>(p[1]), static_cast<uint8_t>(p[2])) == light)
                 out.Samples[row * stride + x / 8] = static_cast<char>(out.Samples[row * stride + x / 8] | (0x80 >> (x % 8)));
         }
     out.Height = static_cast<int32_t>(rows);

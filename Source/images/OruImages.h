@@ -11,6 +11,8 @@
 constexpr uint32_t kRopSrcAnd = 0x008800C6;
 constexpr uint32_t kRopMergePaint = 0x00BB0226;
 constexpr uint32_t kRopSrcPaint = 0x00EE0086;
+constexpr uint32_t kRopSrcInvert = 0x00660046;
+constexpr uint32_t kRopNotSrcCopy = 0x00330008;
 
 // A matrix number of a form: "0", "1", a whole number as an integer, else in the content
 // number format without the blank.

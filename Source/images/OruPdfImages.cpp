@@ -27,6 +27,24 @@ bool IsBlitOnto(uint32_t rop)
     return rop == kRopSrcAnd || rop == kRopMergePaint || rop == kRopSrcPaint;
 }
 
+// The blend that shows a source operation on the page: AND, OR and XOR of the bitmap with what
+// is there; MERGEPAINT ORs the inverted bitmap.
+TOruBlend SourceBlend(uint32_t rop)
+{
+    switch (rop)
+    {
+    case kRopSrcAnd: return blMultiply;
+    case kRopSrcPaint: case kRopMergePaint: return blScreen;
+    case kRopSrcInvert: return blDifference;
+    default: return blNormal;
+    }
+}
+
+bool InvertsSource(uint32_t rop)
+{
+    return rop == kRopNotSrcCopy || rop == kRopMergePaint;
+}
+
 // The stream of an image: dictionary text, samples and the filter they carry.
 std::unique_ptr<TOruPDFStream> MakeImageStream(TOruPDFDevice& device, TOruImageData& data)
 {
@@ -227,10 +245,12 @@ std::unique_ptr<TOruPDFStream> TOruPDFDevice::ImageFromDIB(const TOruDibHeader& 
     const std::string name = "orut" + IntToStr(static_cast<int64_t>(FResources->FXObjects.size()) + 1);
     const bool masks = (FSettings.DrawOptions & doPdf13) != 0;
     TOruImageData data;
+    // Masks (for PDF 1.3 readers) show MERGEPAINT their own way.
+    const bool inverted = InvertsSource(rop) && !(masks && FMaskBitmap);
     // A masked 1-bit bitmap goes the 24-bit way, where its masking is applied.
     if (header.BitCount == 1 && !(crop && crop->Masking.Any()))
     {
-        const bool invert = !colors.empty() && colors[0] == TOruRgb{255, 255, 255};
+        const bool invert = (!colors.empty() && colors[0] == TOruRgb{255, 255, 255}) != inverted;
         // After the inversion 1 is white. A bitmap painted with OR leaves its black
         // pixels transparent; every other case lets the white through.
         std::string mask;
@@ -256,7 +276,7 @@ std::unique_ptr<TOruPDFStream> TOruPDFDevice::ImageFromDIB(const TOruDibHeader& 
             if (hasAlpha)
                 CropDib24(alpha, crop->SrcX, crop->SrcY, crop->SrcWidth, crop->SrcHeight);
         }
-        const int32_t quality = FSettings.JpegCompression ? std::min(FSettings.JpegQuality, 90) : 0;
+        const int32_t quality = FSettings.JpegCompression && !inverted ? std::min(FSettings.JpegQuality, 90) : 0;
         // A colour bitmap blitted onto the page keeps what it would not change visible.
         std::string mask;
         if (masks && quality == 0 && FMaskBitmap && IsBlitOnto(rop))
@@ -284,11 +304,32 @@ std::unique_ptr<TOruPDFStream> TOruPDFDevice::ImageFromDIB(const TOruDibHeader& 
             mask = "/SMask " + soft->GetReference() + "\n";
             soft->WriteStream();        // written and numbered now; the image refers to it
         }
+        if (inverted)
+            mask += "/Decode [1 0 1 0 1 0]\n";
         if (!ImageFromDib24(dib, name, quality, mask, data))
             DebugOutput("Quov: Problem when compressing JPEG Data");
     }
     auto stream = MakeImageStream(*this, data);
     stream->WriteStream();              // the samples are released as soon as they are written
+    return stream;
+}
+
+std::unique_ptr<TOruPDFStream> TOruPDFDevice::StencilFromDIB(const TOruDibHeader& header, std::string_view bits,
+                                                             const std::vector<TOruRgb>& colors,
+                                                             const TOruBitmapDraw& draw, uint32_t& droppedRows)
+{
+    TOruDib24 dib;
+    if (!DibTo24(header, bits, colors, dib))
+        return nullptr;
+    droppedRows = dib.DroppedRows;
+    if (draw.Crop && draw.SrcWidth > 0 && draw.SrcHeight > 0)
+        CropDib24(dib, draw.SrcX, draw.SrcY, draw.SrcWidth, draw.SrcHeight);
+    const std::string name = "orut" + IntToStr(static_cast<int64_t>(FResources->FXObjects.size()) + 1);
+    TOruImageData data;
+    if (!StencilFromDib24(dib, name, draw.StencilLight, data))
+        return nullptr;
+    auto stream = MakeImageStream(*this, data);
+    stream->WriteStream();
     return stream;
 }
 
@@ -375,8 +416,9 @@ int32_t TOruPDFDevice::DrawBitmap(const TOruBitmapDraw& b)
         try
         {
             const std::vector<TOruRgb> colors = BitmapColors(b, header);
-            stream = ImageFromDIB(header, std::string_view(reinterpret_cast<const char*>(b.Bits.Data()), b.Bits.Size()),
-                                  colors, b.Rop, &b, dropped);
+            const std::string_view bits(reinterpret_cast<const char*>(b.Bits.Data()), b.Bits.Size());
+            stream = b.StencilFill.empty() ? ImageFromDIB(header, bits, colors, b.Rop, &b, dropped)
+                                           : StencilFromDIB(header, bits, colors, b, dropped);
         }
         catch (const std::bad_alloc&)
         {
@@ -410,8 +452,13 @@ int32_t TOruPDFDevice::DrawBitmap(const TOruBitmapDraw& b)
                 y += h;
                 h = -h;
             }
+            // Blended, or a stencil in its fill; a blend the output cannot show leaves a plain copy.
+            const TOruBlend blend = b.StencilFill.empty() ? SourceBlend(b.Rop) : blNormal;
+            std::string state = LocalBlend(blend);
+            if (state.empty() && blend != WrittenState().FBlend)
+                state = LocalBlend(blNormal);
             if (std::fabs(h) > 0)
-                PlaceImage(number, b.X, y, b.Width, h, b.ConstantAlpha);
+                PlaceImage(number, b.X, y, b.Width, h, b.ConstantAlpha, state + b.StencilFill);
         }
     }
     else
@@ -534,7 +581,8 @@ std::string TOruPDFDevice::OpacityOperator(uint8_t opacity)
     return "/Ca" + IntToStr(opacity) + " gs ";
 }
 
-void TOruPDFDevice::PlaceImage(int32_t number, float x, float y, float w, float h, uint8_t opacity)
+void TOruPDFDevice::PlaceImage(int32_t number, float x, float y, float w, float h, uint8_t opacity,
+                               const std::string& state)
 {
     if ((number <= 0 && FImageName.empty()) || std::fabs(w) < 0.01f || std::fabs(h) < 0.01f)
         return;
@@ -552,7 +600,7 @@ void TOruPDFDevice::PlaceImage(int32_t number, float x, float y, float w, float 
     // measured up from the y reference of the matrix in force.
     TOruPDFDeviceWorkBuffer& b = *FBuffer;
     b.WriteText("q ");
-    b.WriteText(LocalBlend(blNormal));
+    b.WriteText(state.empty() ? LocalBlend(blNormal) : state);
     b.WriteText(OpacityOperator(opacity));
     b.WriteScaledFloat(w);
     b.WriteText("0 0 ");

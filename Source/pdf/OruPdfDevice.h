@@ -184,8 +184,9 @@ public:
     int32_t AddImageData(uint32_t handle, const void* data, int32_t length, int32_t kind, int32_t width,
                          int32_t height);
     // The image's graphics state may carry a fill opacity below 255 (n / 255), which it is
-    // painted with.
-    void PlaceImage(int32_t number, float x, float y, float w, float h, uint8_t opacity = 255);
+    // painted with; `state` sets blend and fill inside the image's q/Q (empty: as it is).
+    void PlaceImage(int32_t number, float x, float y, float w, float h, uint8_t opacity = 255,
+                    const std::string& state = std::string());
     // Places an image on the parallelogram whose upper-left, upper-right and lower-left corners
     // are logical points; keptRows is the part of the bitmap's rows the image holds.
     void PlaceImageOnCorners(int32_t number, const TOruPoint corners[3], bool topDown, double keptRows);
@@ -236,6 +237,10 @@ private:
                          bool& topDown, bool stencil);
     // The pattern of the selected brush; with a stencil colour, that colour where the brush is dark.
     int32_t TilingPattern(const uint32_t* stencil);
+    // The stencil image of a bitmap drawn through it (see TOruBitmapDraw::StencilFill).
+    std::unique_ptr<TOruPDFStream> StencilFromDIB(const TOruDibHeader& header, std::string_view bits,
+                                                  const std::vector<TOruRgb>& colors, const TOruBitmapDraw& draw,
+                                                  uint32_t& droppedRows);
     // An image mask of a bitmap's dark pixels (light ones with `light`), written at once: its number.
     int32_t AddStencilImage(const TOruDib24& dib, bool light);
     void EndContentOutput() noexcept;

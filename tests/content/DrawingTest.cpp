@@ -167,7 +167,7 @@ std::string ColourName(std::string rgb, bool nearest = false)
     return rgb == std::string("\xFF\x00\x00", 3) ? "red" : rgb == std::string("\x00\xFF\x00", 3) ? "green"
          : rgb == std::string("\x00\x00\xFF", 3) ? "blue" : rgb == std::string("\xFF\xFF\x00", 3) ? "yellow"
          : rgb == std::string("\xFF\xFF\xFF", 3) ? "white" : rgb == std::string(3, '\0') ? "black"
-         : rgb == std::string("\x00\xFF\xFF", 3) ? "cyan" : "other";
+         : rgb == std::string("\x00\xFF\xFF", 3) ? "cyan" : rgb == std::string("\xFF\x80\x00", 3) ? "orange" : "other";
 }
 
 // The colour name of a picture pixel rendered at 288 dpi, sampled `within` render pixels from
@@ -527,4 +527,58 @@ TEST(Drawing, ScanLinesGoToTheDeviceOneToOne)
     EXPECT_EQ(column(10, 10), "yellow blue green red");
     EXPECT_EQ(at(14, 13), "white");
     EXPECT_EQ(column(30, 20), "white white white white");
+}
+TEST(Drawing, MaskSequencesPaintTheBrushThroughTheirMasks)
+{
+    // A 2 x 2 checker (black at the top left) as a pattern brush, and a bitmap of four columns,
+    // black, white, black, white, stretched over the picture.
+    const std::string checker = DibHeader(2, 2, 24);
+    const std::string checkerBits = Bgr(255, 255, 255) + Bgr(0, 0, 0) + std::string(2, '\0') +   // bottom row
+                                    Bgr(0, 0, 0) + Bgr(255, 255, 255) + std::string(2, '\0');    // top row
+    const std::string columns = DibHeader(4, 1, 24);
+    const std::string columnBits = Bgr(0, 0, 0) + Bgr(255, 255, 255) + Bgr(0, 0, 0) + Bgr(255, 255, 255);
+    // Orange, not black or white in every channel, shows whether the sequence is recognised:
+    // blending the three steps one by one would leave a colour where the mask is white.
+    const auto red = [](B& b) { b.CreateBrush(1, 0, 0x0080FF).SelectObject(1); };
+    const auto invert = [](B& b) { b.BitBlt(0, 0, 40, 30, kPatInvert); };
+    const auto mask = [&](B& b) { b.CreatePatternBrush(2, checker, checkerBits).SelectObject(2); };
+    const struct
+    {
+        const char* Name;
+        std::function<void(B&)> Draw;
+        bool Columns;                   // the result is read by columns rather than by the checker
+        const char* Expected;
+    } cases[] = {
+        {"pattern brush ANDed by a blit",
+         [&](B& b) { red(b); invert(b); mask(b); b.BitBlt(0, 0, 40, 30, kPatAnd).SelectObject(1); invert(b); }, false,
+         "orange black orange white"},
+        {"pattern brush ANDed by a shape under R2_MASKPEN",
+         [&](B& b) {
+             red(b);
+             invert(b);
+             mask(b);
+             b.SetROP2(9).Rectangle(0, 0, 40, 30).SetROP2(7).SelectObject(1);
+             invert(b);
+         },
+         false, "orange black orange white"},
+        {"bitmap ANDed",
+         [&](B& b) { red(b); invert(b); b.StretchBlt(0, 0, 40, 30, columns, columnBits, 0x008800C6); invert(b); }, true,
+         "orange black orange white"},
+        {"brush where the source is dark", [&](B& b) { red(b); b.StretchBlt(0, 0, 40, 30, columns, columnBits, 0x00B8074A); },
+         true, "orange black orange white"},
+        {"brush where the source is light", [&](B& b) { red(b); b.StretchBlt(0, 0, 40, 30, columns, columnBits, 0x00E20746); },
+         true, "black orange white orange"},
+    };
+    for (const auto& c : cases)
+    {
+        B b = Small();
+        b.SelectObject(kNullPen).BitBlt(0, 0, 20, 30, kBlackness);
+        c.Draw(b);
+        const TOruDrawnPage page = DrawnPage(b.Eof().Bytes());
+        EXPECT_EQ(page.ReaderWarnings(), "") << c.Name;
+        const TOruPixmap p = RenderPage(page.Path, 1, 288);
+        const std::string got = c.Columns ? At(p, 5, 15) + " " + At(p, 15, 15) + " " + At(p, 25, 15) + " " + At(p, 35, 15)
+                                          : At(p, 0, 0) + " " + At(p, 1, 0) + " " + At(p, 20, 0) + " " + At(p, 21, 0);
+        EXPECT_EQ(got, c.Expected) << c.Name;
+    }
 }

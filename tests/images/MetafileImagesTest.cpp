@@ -201,10 +201,13 @@ TEST(MetafileImages, MaskBlitPairShowsTheShapeNotABlackBox)
     EXPECT_EQ(RenderedPixel(path, 155, 5), Rgb(255, 0, 0));
     EXPECT_EQ(RenderedPixel(path, 205, 55), Rgb(255, 0, 0));
 
-    // Without image masks the same pair paints the black box.
+    // Without image masks the pair blends, AND as multiply and OR as screen, to the same picture.
     TPlayedDoc plain;
     plain.Play(bytes);
-    EXPECT_EQ(RenderedPixel(plain.Finish("maskpair0.pdf"), 5, 5), Rgb(0, 0, 0));
+    const std::string blended = plain.Finish("maskpair0.pdf");
+    EXPECT_EQ(RenderedPixel(blended, 5, 5), Rgb(255, 0, 0));
+    EXPECT_EQ(RenderedPixel(blended, 22, 22), Rgb(255, 255, 255));
+    EXPECT_EQ(RenderedPixel(blended, 172, 22), Rgb(0, 0, 255));
 }
 
 TEST(MetafileImages, AlphaBlendsGetASoftMaskFromPixelAndConstantAlpha)
