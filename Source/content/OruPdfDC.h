@@ -278,16 +278,14 @@ private:
     void WriteClipFigures(const TOruClipPiece& piece);
     // The rectangles of a region in device units as "re" figures in page points.
     void WriteRegionRects(const TOruRegion& region, const TOruMatrix& deviceToPage);
-    // The device region of logical rectangles, as the clip maps them.
-    TOruRegion DeviceRegion(const std::vector<TOruRect>& logical);
-    // The frame size of EMR_FRAMERGN in device pixels; a positive logical size is at least one.
-    TOruPoint DeviceFrameSize(int32_t width, int32_t height);
+    // A rectangle of logical units as an "re" figure.
+    void WriteRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
     // "q" and a matrix that makes the coordinates page points; false (nothing written) when the
     // matrix in force cannot be undone. EndPagePoints closes it.
     bool BeginPagePoints();
     void EndPagePoints();
-    // The region's colours inverted, where the output blends.
-    void WriteInversion(const TOruRegion& region, const TOruMatrix& deviceToPage);
+    // A region of logical units with its colours inverted, where the output blends.
+    void WriteInversion(const TOruRegion& region);
     // Path operators of the content, written under m, as operators in page points.
     std::string PagePathOf(std::string_view text, TOruMatrix m) const;
     static bool InverseOf(const TOruMatrix& m, double inverse[6]);

@@ -1,25 +1,8 @@
 // Regions the metafile paints: filled with a brush, framed along their outline, or inverted.
-// A region is a set of device pixels, so it is written in page points as its rectangles.
-#include "common/OruNumbers.h"
+// A region record holds logical units: its rectangles are drawn as figures of the drawing, so
+// that the mapping and the world transform place them as they place every shape.
 #include "common/OruScopeExit.h"
 #include "content/OruPdfDC.h"
-
-TOruRegion TOruGenericPSDevice::DeviceRegion(const std::vector<TOruRect>& logical)
-{
-    std::vector<TOruRect> device;
-    device.reserve(logical.size());
-    for (const TOruRect& r : logical)
-        if (r.Right > r.Left && r.Bottom > r.Top)
-            device.push_back(LogicalRectToDevice(r.Left, r.Top, r.Right, r.Bottom));
-    return TOruRegion(device);
-}
-
-TOruPoint TOruGenericPSDevice::DeviceFrameSize(int32_t width, int32_t height)
-{
-    const TOruRect unit = LogicalRectToDevice(0, 0, width > 0 ? width : 0, height > 0 ? height : 0);
-    const auto atLeastOne = [](int32_t logical, int32_t device) { return logical > 0 && device < 1 ? 1 : device; };
-    return TOruPoint{atLeastOne(width, unit.Right - unit.Left), atLeastOne(height, unit.Bottom - unit.Top)};
-}
 
 bool TOruGenericPSDevice::BeginPagePoints()
 {
@@ -45,17 +28,20 @@ void TOruGenericPSDevice::EndPagePoints()
     FResendPosition = true;
 }
 
-void TOruGenericPSDevice::WriteInversion(const TOruRegion& region, const TOruMatrix& deviceToPage)
+void TOruGenericPSDevice::WriteInversion(const TOruRegion& region)
 {
     // The difference with white is 1 minus every colour below it. Output that cannot blend
     // keeps what it had: nothing.
     const std::string blending = LocalBlend(blDifference);
     if (blending.empty() && WrittenState().FBlend != blDifference)
         return;
+    FBuffer->WriteText("q ");
     FBuffer->WriteText(blending);
     WriteBlitFill(bfWhite);
-    WriteRegionRects(region, deviceToPage);
-    FBuffer->WriteText("f ");
+    for (const TOruRect& r : region.Rects())
+        WriteRect(r.Left, r.Top, r.Right, r.Bottom);
+    FBuffer->WriteText("f Q ");
+    FResendPosition = true;
 }
 
 void TOruGenericPSDevice::PaintRegion(const TOruRegionPaint& paint)
@@ -75,36 +61,26 @@ void TOruGenericPSDevice::PaintRegion(const TOruRegionPaint& paint)
         s.FBrushColor = color;
         s.FBrushHatch = hatch;
     });
-    if (!paint.Invert)
+    if (!paint.Invert && paint.Brush != 0)
     {
-        const TOruBasicGDIObject* object = paint.Brush != 0 ? FObjects.GetObject(paint.Brush) : nullptr;
-        if (paint.Brush != 0 && (!object || object->FKind != okBrush))
+        const TOruBasicGDIObject* object = FObjects.GetObject(paint.Brush);
+        if (!object || object->FKind != okBrush)
             return;
-        if (paint.Brush != 0)
-            SelectObject(paint.Brush);
-        if (dc.FBrushStyle == bsNull ||
-            ((FSettings.DrawOptions & doSkipWhite) && dc.FBrushStyle == bsSolid && ResolvedColor(dc.FBrushColor) == 0xFFFFFF))
-            return;
+        SelectObject(paint.Brush);
     }
-    TOruRegion region = DeviceRegion(paint.Rects);
+    TOruRegion region(paint.Rects);
     if (paint.Frame)
-    {
-        const TOruPoint size = DeviceFrameSize(paint.FrameWidth, paint.FrameHeight);
-        region = region.Frame(size.x, size.y);
-    }
+        region = region.Frame(std::max(paint.FrameWidth, 0), std::max(paint.FrameHeight, 0));
     if (region.Empty())
         return;
     BeginGraphics();
-    if (!BeginPagePoints())
-        return;
-    const TOruMatrix deviceToPage = DeviceToPage();
     if (paint.Invert)
-        WriteInversion(region, deviceToPage);
-    else
     {
-        WriteGraphicsState(false, true, FBuffer.get());
-        WriteRegionRects(region, deviceToPage);
-        FBuffer->WriteText("f ");
+        WriteInversion(region);
+        return;
     }
-    EndPagePoints();
+    // Filled as a shape is, with the options and the mix mode that apply to fills.
+    for (const TOruRect& r : region.Rects())
+        WriteRect(r.Left, r.Top, r.Right, r.Bottom);
+    WritePaintOperator(false, true, false);
 }

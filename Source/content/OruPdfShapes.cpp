@@ -226,16 +226,21 @@ void TOruGenericPSDevice::PolyDraw(const TOruPoint* points, const uint8_t* types
 
 // ---- rectangles ----
 
-void TOruGenericPSDevice::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom)
+void TOruGenericPSDevice::WriteRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
-    BeginGraphics();
-    WriteStrokeFillState(true, true);
     TOruPDFDeviceWorkBuffer& b = *FBuffer;
     b.WriteCoord(left);
     b.WriteCoord(PageY(top));
     b.WriteCoord(Span(left, right));
     b.WriteCoord(DC().FYAxisUp ? Span(top, bottom) : Span(bottom, top));
     b.WriteText("re ");
+}
+
+void TOruGenericPSDevice::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    BeginGraphics();
+    WriteStrokeFillState(true, true);
+    WriteRect(left, top, right, bottom);
     FResendPosition = true;             // a closed shape leaves the current position where it was
     const TFlagScope written(FStateWritten, true);
     PaintNow(true, true);

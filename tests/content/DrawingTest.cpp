@@ -470,6 +470,13 @@ TEST(Drawing, RegionsPaintAsGdiPaintsThem)
     };
     for (const auto& px : pixels)
         EXPECT_EQ(At(p, px.X, px.Y, 1), px.Colour) << px.X << ", " << px.Y;
+    // Under a world transform the rectangles turn with the drawing: a square turned by 45
+    // degrees about its corner at (20, 5) leaves the corners of its bounding box white.
+    B turned = Small();
+    turned.SetWorldTransform(0.7071f, 0.7071f, -0.7071f, 0.7071f, 20, 5).CreateBrush(1, 0, 0x0000FF);
+    turned.PaintRegion(B::EMR_FILLRGN, {{0, 0, 10, 10}}, 1).Eof();
+    const TOruPixmap t = RenderPage(DrawnPage(turned.Bytes()).Path, 1, 288);
+    EXPECT_EQ(At(t, 20, 12, 1) + " " + At(t, 14, 6, 1) + " " + At(t, 26, 18, 1), "red white white");
     // The inversion as mupdf and ghostscript draw it.
     for (const char* renderer : {"mutool", "gs"})
     {
