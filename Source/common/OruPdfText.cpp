@@ -60,3 +60,23 @@ int HexDigitValue(uint8_t c)
         return c - 'A' + 10;
     return -1;
 }
+
+std::string PdfNameBody(std::string_view text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string body;
+    body.reserve(text.size());
+    for (const char ch : text)
+    {
+        const auto c = static_cast<uint8_t>(ch);
+        if (c > 32 && c < 127 && !IsPdfDelimiter(c) && c != '#')
+            body += ch;
+        else
+        {
+            body += '#';
+            body += kHex[c >> 4];
+            body += kHex[c & 15];
+        }
+    }
+    return body;
+}

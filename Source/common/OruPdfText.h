@@ -17,3 +17,8 @@ std::string EscapePDFStringValue(std::string_view text);
 bool IsPdfSpace(uint8_t c);
 bool IsPdfDelimiter(uint8_t c);
 int HexDigitValue(uint8_t c);
+
+// Text as the body of a PDF name: bytes outside the printable range (the bytes of UTF-8
+// characters among them), delimiters and "#" become "#" with two hexadecimal digits, so the
+// name cannot break the syntax of the dictionary or content it is written into.
+std::string PdfNameBody(std::string_view text);

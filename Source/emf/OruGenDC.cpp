@@ -9,6 +9,7 @@
 #include "common/OruDebugOutput.h"
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
+#include "common/OruText.h"
 #include "emf/OruFaceNames.h"
 #include "platform/OruHandles.h"
 #include "platform/OruMetafileHandle.h"
@@ -49,6 +50,14 @@ TOruXForm Product(const TOruXForm& l, const TOruXForm& r)
     x.eDx = static_cast<float>(static_cast<ld>(l.eDx) * r.eM11 + static_cast<ld>(l.eDy) * r.eM21 + r.eDx);
     x.eDy = static_cast<float>(static_cast<ld>(l.eDx) * r.eM12 + static_cast<ld>(l.eDy) * r.eM22 + r.eDy);
     return x;
+}
+
+// A face name into a zero-terminated field of the state, cut between characters.
+void CopyFaceName(char* field, size_t size, const std::string& face)
+{
+    const std::string_view kept = Utf8Prefix(face, size - 1);
+    std::memset(field, 0, size);
+    std::memcpy(field, kept.data(), kept.size());
 }
 }
 
@@ -337,15 +346,11 @@ int32_t TOruGenericDevice::CreateFont(const TOruLogFontHeader& header, const cha
     for (size_t i = 0; i < n; ++i)
         font.FFaceNameW[i] = faceName[i];
     // A face named in its own script goes by its English name, which the font services know.
-    font.FFaceName = EnglishFaceName(faceName, std::min<size_t>(faceUnits, 32));
+    // Any other name is kept as it is, in UTF-8, for matching and messages.
+    const std::u16string_view name(faceName, std::min<size_t>(faceUnits, 32));
+    font.FFaceName = EnglishFaceName(faceName, name.size());
     if (font.FFaceName.empty())
-        for (size_t i = 0; i < std::min<size_t>(faceUnits, 32); ++i)
-        {
-            const char low = static_cast<char>(faceName[i] & 0xFF);
-            if (low == 0)
-                break;
-            font.FFaceName += low;
-        }
+        font.FFaceName = Utf8FromUtf16(name.substr(0, std::min(name.find(u'\0'), name.size())));
     // GDI realises a font without a face name in its default face, at the height asked for.
     if (font.FFaceName.empty())
     {
@@ -377,10 +382,8 @@ int32_t TOruGenericDevice::SelectObject(int32_t handle)
         previous = s.FFont;
         s.FFont = handle;
         s.FLogFont = font.FLogFont;
-        std::memset(s.FFaceName, 0, sizeof s.FFaceName);
-        std::memcpy(s.FFaceName, font.FFaceName.data(), std::min<size_t>(font.FFaceName.size(), 31));
-        std::memset(s.FFullFaceName, 0, sizeof s.FFullFaceName);
-        std::memcpy(s.FFullFaceName, font.FFaceName.data(), std::min<size_t>(font.FFaceName.size(), 127));
+        CopyFaceName(s.FFaceName, sizeof s.FFaceName, font.FFaceName);
+        CopyFaceName(s.FFullFaceName, sizeof s.FFullFaceName, font.FFaceName);
         break;
     }
     case okBrush:

@@ -6,6 +6,7 @@
 
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
+#include "common/OruPdfText.h"
 #include "common/OruText.h"
 #include "fonts/OruEncodings.h"
 #include "fonts/OruFontStream.h"
@@ -21,19 +22,6 @@ namespace
 char UpperChar(char c)
 {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string Replaced(const std::string& text, char from, const std::string& to)
-{
-    std::string out;
-    for (const char c : text)
-    {
-        if (c == from)
-            out += to;
-        else
-            out += c;
-    }
-    return out;
 }
 
 uint8_t CJKKindOf(int32_t charset)
@@ -666,7 +654,7 @@ int32_t FindOrAddFont(TOruPDFResource& resource, TOruPlatform& platform, std::st
     if (const int32_t loaded = FindLoadedFont(resource, face, charset, style))
         return loaded;
     UseJoinedFaceSpelling(face);
-    std::string pdfName = Replaced(face, ' ', "#20");
+    std::string pdfName = PdfNameBody(face);
 
     auto created = std::make_unique<TOruPDFFont>(&device, platform.CodePages);
     TOruPDFFont& font = *created;

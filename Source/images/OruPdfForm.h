@@ -15,8 +15,3 @@ public:
     double FScaleX = 1, FScaleY = 1;
     double FLeft = 0, FBottom = 0, FWidth = 0, FHeight = 0;
 };
-
-// A host's text as the body of a PDF name: bytes outside the printable range, delimiters
-// and "#" become "#" with two hexadecimal digits, so the name cannot break the syntax
-// of the dictionary or content it is written into.
-std::string PdfNameBody(const std::string& text);

@@ -3,6 +3,7 @@
 
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
+#include "common/OruPdfText.h"
 #include "common/OruScopeExit.h"
 #include "images/OruImages.h"
 #include "common/OruText.h"
@@ -49,28 +50,6 @@ void WriteAffine(TOruPDFDeviceWorkBuffer& b, const TAffine& m)
     b.WriteFloats(values, 5);
     b.WriteText(" cm ");
 }
-}
-
-std::string PdfNameBody(const std::string& text)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string body;
-    body.reserve(text.size());
-    for (const char ch : text)
-    {
-        const auto c = static_cast<unsigned char>(ch);
-        const bool delimiter = c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' ||
-                               c == '}' || c == '/' || c == '%' || c == '#';
-        if (c > 32 && c < 127 && !delimiter)
-            body += ch;
-        else
-        {
-            body += '#';
-            body += kHex[c >> 4];
-            body += kHex[c & 15];
-        }
-    }
-    return body;
 }
 
 TOruPDFStream& TOruPDFDevice::CreateForm(const std::string& name, int32_t width, const std::string& bbox,

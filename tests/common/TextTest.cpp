@@ -35,3 +35,15 @@ TEST(Text, HexStringHasTwoLowerCaseDigitsPerByte)
     EXPECT_EQ(HexString(""), "<>");
     EXPECT_EQ(HexString(std::string("\x00\x0f\xa0\xff", 4)), "<000fa0ff>");
 }
+
+TEST(Text, Utf8KeepsEveryCharacterAndCutsOnlyBetweenThem)
+{
+    EXPECT_EQ(Utf8FromUtf16(u"A\u00E9\u30B4\U0001F600"), "A\xC3\xA9\xE3\x82\xB4\xF0\x9F\x98\x80");
+    // A surrogate without its partner, at either end, is the replacement character.
+    EXPECT_EQ(Utf8FromUtf16(std::u16string(1, char16_t(0xDC00)) + u"x" + char16_t(0xD800)),
+              "\xEF\xBF\xBDx\xEF\xBF\xBD");
+    const std::string gothic = "IPA\xE3\x82\xB4\xE3\x82\xB7";
+    EXPECT_EQ(Utf8Prefix(gothic, 7), "IPA\xE3\x82\xB4");
+    EXPECT_EQ(Utf8Prefix(gothic, 8), "IPA\xE3\x82\xB4");
+    EXPECT_EQ(Utf8Prefix(gothic, 9), gothic);
+}

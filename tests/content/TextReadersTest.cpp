@@ -12,6 +12,7 @@
 #include "platform/OruMetafileHandle.h"
 #include "support/OruEmfBuilder.h"
 #include "support/OruPdfWords.h"
+#include "support/OruWmfBuilder.h"
 
 namespace
 {
@@ -351,6 +352,47 @@ TEST(TextReaders, FacesNamedInTheirOwnScriptAreFoundByTheirEnglishNames)
     const std::vector<TPdfWord> words = PdfWords(path);
     EXPECT_NE(FindWord(words, "Gothic"), nullptr);
     EXPECT_NE(FindWord(words, "Song"), nullptr);
+}
+
+TEST(TextReaders, FaceNamesOutsideAsciiKeepTheirCharacters)
+{
+    // "IPAゴシック" is a family name fontconfig knows; "HGPひげ文字" is not installed. A Windows
+    // metafile gives the missing one in Shift-JIS, which reaches the messages as the same text.
+    TOruEmfBuilder emf = A4();
+    emf.SetTextAlign(24);
+    emf.CreateFont(1, Font(u"IPA\u30B4\u30B7\u30C3\u30AF", 1)).SelectObject(1).ExtTextOutW(At(50, 100), u"Gothic");
+    emf.CreateFont(2, Font(u"HGP\u3072\u3052\u6587\u5B57", 1)).SelectObject(2).ExtTextOutW(At(50, 150), u"Hige");
+    TOruWmfBuilder wmf;
+    wmf.Placeable({0, 0, 2000, 500}, 720).CreateFont(-100, "HGP\x82\xD0\x82\xB0\x95\xB6\x8E\x9A", 128).SelectObject(0);
+    wmf.TextOut(100, 200, "Hige");
+    const std::string missing = "HGP\u3072\u3052\u6587\u5B57 has been replaced with \"Arial\"";
+    for (const bool windows : {false, true})
+    {
+        SCOPED_TRACE(windows);
+        TPdfTestDevice t;
+        TOruPDFDevice& device = *t.Device;
+        device.FInfoBlock.DontSaveInfo = true;
+        device.FSettings.FontEmbedding = 5;
+        device.BeginDoc(595, 842, 72, 0);
+        const uint32_t handle = windows ? TOruMetafileHandle::AddWindows(wmf.Eof().Bytes())
+                                        : TOruMetafileHandle::AddEnhanced(emf.Eof().Bytes());
+        device.PlayEnhMetafile(handle, 0, 0, 0, 0, 0, 0);
+        device.EndDoc();
+        const std::string path = t.SaveTemp("face-names.pdf");
+        std::string report;
+        EXPECT_TRUE(QpdfCheckPasses(path, &report)) << report;
+        EXPECT_EQ(t.Messages, (std::vector<std::pair<int, std::string>>{{5, missing}}));
+        if (windows)
+            continue;
+        // The name is written with its UTF-8 bytes as #xx escapes, which readers decode.
+        const std::string fonts = RunCommand("pdffonts '" + path + "'").Output;
+        EXPECT_NE(fonts.find("+IPA\u30B4\u30B7\u30C3\u30AF "), std::string::npos) << fonts;
+        EXPECT_NE(ReadFileBytes(path).find("/BaseFont/KORVAN+IPA#E3#82#B4#E3#82#B7#E3#83#83#E3#82#AF"),
+                  std::string::npos);
+        const std::vector<TPdfWord> words = PdfWords(path);
+        EXPECT_NE(FindWord(words, "Gothic"), nullptr);
+        EXPECT_NE(FindWord(words, "Hige"), nullptr);
+    }
 }
 
 TEST(TextReaders, FontWithoutAFaceNameIsTheDefaultFaceAtItsHeight)
