@@ -172,6 +172,22 @@ std::u16string InDisplayOrder(const std::u16string& text)
         }
     return reversed;
 }
+
+// Appends the glyph of character i to the last run, or to a new one when it is in another font.
+void AddRunGlyph(std::vector<TOruGlyphRun>& runs, TOruCompositeFont& font, int32_t i, uint16_t glyph,
+                 const std::u16string& copied)
+{
+    if (runs.empty() || runs.back().FontNumber != font.FFontNumber)
+    {
+        runs.emplace_back();
+        runs.back().FontNumber = font.FFontNumber;
+        runs.back().First = i;
+    }
+    runs.back().Glyphs.push_back(glyph);
+    runs.back().Advances.push_back(font.AdvanceOf(glyph));
+    ++runs.back().Length;
+    font.MarkGlyph(glyph, copied);
+}
 }
 
 bool TOruPDFDevice::CompositeGlyphRuns(const char16_t* text, int32_t count, bool glyphNumbers,
@@ -191,19 +207,22 @@ bool TOruPDFDevice::CompositeGlyphRuns(const char16_t* text, int32_t count, bool
     if (signs && !glyphNumbers)
     {
         // The codes of a known symbol face go to its glyphs by its own maps, which readers
-        // consult in different orders, and copy as the signs they show.
-        TOruGlyphRun run;
-        run.FontNumber = own->FFontNumber;
-        run.Length = count;
-        for (const char16_t c : chars)
+        // consult in different orders, and copy as the signs they show. A sign the face has
+        // no glyph for is drawn from a face that has it.
+        for (int32_t i = 0; i < count; ++i)
         {
-            const auto code = static_cast<uint8_t>(c & 0xFF);
-            const uint16_t glyph = own->GlyphOfCode(code);
-            run.Glyphs.push_back(glyph);
-            run.Advances.push_back(own->AdvanceOf(glyph));
-            own->MarkGlyph(glyph, signs[code] ? std::u16string(1, signs[code]) : std::u16string());
+            const auto code = static_cast<uint8_t>(text[i] & 0xFF);
+            const char16_t sign = signs[code];
+            TOruCompositeFont* font = own;
+            uint16_t glyph = own->GlyphOfCode(code);
+            if (glyph == 0 && sign != 0)
+            {
+                font = &LinkedFontFor(sign, *base, *own);
+                if (font != own)
+                    glyph = font->GlyphOf(sign);
+            }
+            AddRunGlyph(runs, *font, i, glyph, sign ? std::u16string(1, sign) : std::u16string());
         }
-        runs.push_back(std::move(run));
         return true;
     }
     if (glyphNumbers)
@@ -224,17 +243,7 @@ bool TOruPDFDevice::CompositeGlyphRuns(const char16_t* text, int32_t count, bool
     {
         const char16_t c = text[i];
         TOruCompositeFont& font = LinkedFontFor(c, *base, *own);
-        const uint16_t glyph = font.GlyphOf(c);
-        if (runs.empty() || runs.back().FontNumber != font.FFontNumber)
-        {
-            runs.emplace_back();
-            runs.back().FontNumber = font.FFontNumber;
-            runs.back().First = i;
-        }
-        runs.back().Glyphs.push_back(glyph);
-        runs.back().Advances.push_back(font.AdvanceOf(glyph));
-        ++runs.back().Length;
-        font.MarkGlyph(glyph, std::u16string(1, c));
+        AddRunGlyph(runs, font, i, font.GlyphOf(c), std::u16string(1, c));
     }
     return true;
 }

@@ -825,3 +825,45 @@ TEST(FontEmbedding, SymbolFacesDrawTheirSignsAndCopyAsThem)
         EXPECT_EQ(GhostscriptComplaints(doc.Path), "");
     }
 }
+
+TEST(FontEmbedding, SignsASymbolFaceLacksComeFromAFaceThatHasThem)
+{
+    // Wine's Wingdings has no glyph for ✌ ① ✗ (codes 41 81 FB) but has ☺ and ■ (4A 6E). The
+    // second line draws the same signs as Unicode text in a face that lacks the first three
+    // too, which font linking finds in the same face as the symbol codes.
+    const std::vector<int32_t> dx(5, 40);
+    const std::vector<TTextCall> calls = {
+        {u"Wingdings", 2, u"\uF041\uF04A\uF081\uF0FB\uF06E", 0, dx},
+        {u"Arial", 0, u"\u270C\u263A\u2460\u2717\u25A0", 0, dx},
+    };
+    for (const int32_t mode : {0, 5})
+    {
+        SCOPED_TRACE("font mode " + std::to_string(mode));
+        const TDocument doc = Convert(CallsMetafile(calls), mode, "lacking-signs");
+        std::string text = RunCommand("pdftotext '" + doc.Path + "' -").Output;
+        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());   // the signs stand apart
+        EXPECT_EQ(CountOf(text, "\u270C\u263A\u2460\u2717\u25A0"), 2u) << text;
+        const std::string fonts = RunCommand("pdffonts '" + doc.Path + "'").Output;
+        EXPECT_TRUE(std::regex_search(fonts, std::regex("Wingdings +CID TrueType +Identity-H +yes yes yes"))) << fonts;
+        ExpectEmbeddedFontsLoad(doc);
+        EXPECT_EQ(MupdfComplaints(doc.Path), "");
+        EXPECT_EQ(GhostscriptComplaints(doc.Path), "");
+        // Each sign's cell (30 pt wide, 20 pt above the baselines at 60 and 97.5 pt) is inked,
+        // and the linked ones as on the second line: the sign's glyph, not an empty box.
+        for (const char* renderer : {"pdftoppm", "mutool"})
+        {
+            const TOruPixmap page = RenderPageGrey(renderer, doc.Path, 1, 72);
+            for (int i = 0; i < 5; ++i)
+            {
+                const int x = 45 + 30 * i;
+                const double symbol = page.MeanInk(x, 42, x + 30, 64);
+                const double linked = page.MeanInk(x, 80, x + 30, 102);
+                EXPECT_GT(symbol, 0.02) << renderer << " sign " << i;
+                if (i != 1 && i != 4)
+                {
+                    EXPECT_NEAR(symbol, linked, 0.2 * linked) << renderer << " sign " << i;
+                }
+            }
+        }
+    }
+}
