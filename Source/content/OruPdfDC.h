@@ -242,6 +242,7 @@ private:
     void MeasureText(TOruTextRun& t);
     void AlignText(TOruTextRun& t);
     void WriteTextBackground(TOruTextRun& t, uint32_t bk);
+    void FillTextCell(const TOruTextRun& t, uint32_t bk);
     void FitBySpacing(TOruTextRun& t);
     bool AddTextLink(const TOruTextRun& t);
     float SubstituteWingdingsBullet(TOruTextRun& t);

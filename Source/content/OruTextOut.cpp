@@ -343,6 +343,7 @@ struct TOruTextRun
     int32_t Count;
     TOruRect Given;                     // the record's rectangle
     bool Opaque = false, Clipped = false;
+    bool OpaqueCell = false;            // the background mode paints the text's cell
     uint8_t ScriptCharset = 0;          // a code page the letters need, set for the call
     bool Wingdings = false;             // the Wingdings bullet was drawn in Arial
     int32_t ClipLevel = 0;
@@ -494,10 +495,14 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
     const uint32_t bk = ResolvedColor(dc.FBkColor);
     const bool plainBackground = bk == 0xFFFFFF || bk == 0xFF000000;
     t.Given = rect ? *rect : TOruRect();
-    // The opaque option fills the rectangle given; without one, as GDI, only an opaque
-    // background mode paints the text's cell, so transparent text hides nothing beneath it.
-    t.Opaque = (options & etoOpaque) != 0 && !((FSettings.DrawOptions & doSkipWhite) != 0 && plainBackground) &&
-               (GivesRectangle(t.Given) || dc.FBkOpaque);
+    // The opaque option fills the rectangle given. The text's own cell is painted by an
+    // opaque background mode: in a metafile always, as GDI does, turned with the text; for a
+    // host's drawing calls only with the opaque option and no rectangle, as an upright box.
+    // Transparent text hides nothing beneath it.
+    const bool skipBackground = (FSettings.DrawOptions & doSkipWhite) != 0 && plainBackground;
+    const bool rectangle = GivesRectangle(t.Given);
+    t.OpaqueCell = !skipBackground && (options & etoCellBackground) != 0;
+    t.Opaque = (options & etoOpaque) != 0 && !skipBackground && (rectangle || (dc.FBkOpaque && !t.OpaqueCell));
     t.Clipped = (options & etoClipped) != 0 && (FSettings.DrawOptions & doNoTextClip) == 0 && (dc.FTextAlignFlags & taRight) == 0;
     if (count == 0)
     {
@@ -790,6 +795,36 @@ void TOruGenericPSDevice::WriteTextBackground(TOruTextRun& t, uint32_t bk)
         FBuffer->WriteCoord(cellHeight);
         FBuffer->WriteText("re f ");
     }
+    if (t.OpaqueCell)
+        FillTextCell(t, bk);
+}
+
+// The cell an opaque background mode paints: the advance width from the aligned start, from
+// the ascent to the descent, turned with the escapement as the glyphs are. Inside the clip
+// of a clipped text, so a rectangle given cuts it.
+void TOruGenericPSDevice::FillTextCell(const TOruTextRun& t, uint32_t bk)
+{
+    if (t.A == 0 || t.Height == 0)
+        return;
+    const uint8_t align = t.Dc.FTextAlignFlags;
+    const ld top = (align & taBaseline) ? -t.Ascent : (align & taBottom) ? -t.Height : 0;
+    const TOruMatrix& r = FDCStack.GetTextRotation();
+    const ld along[4] = {static_cast<ld>(t.X0), static_cast<ld>(t.X0) + t.A, static_cast<ld>(t.X0) + t.A,
+                         static_cast<ld>(t.X0)};
+    const ld across[4] = {top, top, top + t.Height, top + t.Height};
+    BeginGraphics();
+    FBuffer->WriteColor(bk, "rg ");
+    WrittenState().FFillColor = bk;
+    for (int i = 0; i < 4; ++i)
+    {
+        // Along the baseline and down across it, in logical units whose y grows downwards.
+        const ld dx = along[i] * r.a - across[i] * r.c;
+        const ld dy = (across[i] * r.d - along[i] * r.b) * (t.YUp ? -1 : 1);
+        FBuffer->WriteScaledFloat(static_cast<double>(t.X + dx));
+        FBuffer->WriteScaledFloat(PageYF(static_cast<double>(t.Y + dy)));
+        FBuffer->WriteText(i == 0 ? "m " : "l ");
+    }
+    FBuffer->WriteText("h f ");
 }
 
 // Spacings that bring the measured width to the advance width, in text space units.

@@ -58,6 +58,9 @@ enum : uint32_t
     etoGlyphIndex = 0x0010,             // the text holds glyph numbers of the font
     etoRtlReading = 0x0080,             // the paragraph reads from right to left
     etoPdy = 0x2000,                    // the advances come in x, y pairs
+    // Not a record's option: the metafile player sets it when the DC's background mode is
+    // OPAQUE, which paints the cell of the text as GDI does, with or without ETO_OPAQUE.
+    etoCellBackground = 0x40000000,
 };
 
 // Pen and brush styles as the state keeps them (the low byte of the record's style).

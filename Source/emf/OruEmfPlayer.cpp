@@ -136,6 +136,7 @@ private:
     void PlayRegion(uint32_t type, TOruByteReader& r);
     void PlayText(uint32_t type, TOruByteReader& r);
     void PlaySmallText(TOruByteReader& r);
+    uint32_t TextOptions(uint32_t recordOptions) const;
     void PlayBlt(TOruByteReader& r, bool stretch);
     // At a pattern inversion: starts or ends a mask sequence; false when it stands alone.
     bool PlayMaskSequence(bool stretch, const TOruRect& dest);
@@ -494,6 +495,14 @@ void TOruEmfPlayback::PlayExtSelectClipRgn(TOruByteReader& r)
                             static_cast<int32_t>(rects.size()), rects.empty() ? &bound : rects.data());
 }
 
+// The options a text record is drawn with: its own, and the cell background of an opaque
+// background mode, which no record can set itself.
+uint32_t TOruEmfPlayback::TextOptions(uint32_t recordOptions) const
+{
+    const uint32_t own = recordOptions & ~uint32_t{etoCellBackground};
+    return FDevice.DC().FBkOpaque ? own | etoCellBackground : own;
+}
+
 // EMR_SMALLTEXTOUT, which spoolers write for short texts without advances: the reference point,
 // the options, a clip rectangle unless ETO_NO_RECT, and 8-bit characters with ETO_SMALL_CHARS or
 // UTF-16 ones otherwise.
@@ -520,7 +529,7 @@ void TOruEmfPlayback::PlaySmallText(TOruByteReader& r)
     const bool small = (options & kEtoSmallChars) != 0;
     if (count > 0x7FFFFFFFu || !r.HasArray(count, small ? 1 : 2))
         return;
-    const uint32_t drawn = options & ~(kEtoNoRect | kEtoSmallChars);
+    const uint32_t drawn = TextOptions(options & ~(kEtoNoRect | kEtoSmallChars));
     if (small)
     {
         const std::string text(reinterpret_cast<const char*>(r.Current()), count);
@@ -542,7 +551,7 @@ void TOruEmfPlayback::PlayText(uint32_t type, TOruByteReader& r)
     const int32_t y = r.I32LE();
     const uint32_t count = r.U32LE();
     const uint32_t stringOffset = r.U32LE();
-    const uint32_t options = r.U32LE();
+    const uint32_t options = TextOptions(r.U32LE());
     TOruRect rect;
     rect.Left = r.I32LE();
     rect.Top = r.I32LE();
@@ -1598,9 +1607,14 @@ bool TOruGenericDevice::PlayMetafile(const uint8_t* data, size_t size, int32_t l
     }
     if (headerOnly)
         return started;
-    // GDI starts a device context with the white stock brush.
+    // GDI starts a device context with the white stock brush, and plays a metafile in the
+    // opaque background mode with a white background; the host's own mode comes back after it.
     if (DC().FBrush == 0)
         SelectObject(FObjects.GetStockObject(0));
+    const uint8_t hostBkOpaque = DC().FBkOpaque;
+    const uint32_t hostBkColor = DC().FBkColor;
+    SetBkMode(2);
+    SetBkColor(0xFFFFFF);
 
     // The first record follows the header; a header size outside the data leaves no records.
     TOruByteReader records;
@@ -1609,6 +1623,8 @@ bool TOruGenericDevice::PlayMetafile(const uint8_t* data, size_t size, int32_t l
     TOruEmfPlayback playback(*this, records, header.RecordCount, header.HandleCount);
     playback.Run();
     FlushPending();
+    DC().FBkOpaque = hostBkOpaque;
+    DC().FBkColor = hostBkColor;
     EndPicture(started);
     FPageMatrixDirty = true;
     return started;

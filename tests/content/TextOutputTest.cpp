@@ -142,10 +142,11 @@ struct TTextPage
     }
 };
 
+// A page whose text is transparent, as most files set it, so only the text itself is written.
 TOruEmfBuilder Page(uint32_t align = 24, const TOruEmfFont& font = {})
 {
     TOruEmfBuilder b;
-    b.Header({0, 0, 794, 1123}).CreateFont(1, font).SelectObject(1).SetTextAlign(align);
+    b.Header({0, 0, 794, 1123}).CreateFont(1, font).SelectObject(1).SetTextAlign(align).SetBkMode(1);
     return b;
 }
 
@@ -388,31 +389,54 @@ struct TBackgroundCase
     TOruEmfRect Rect;
     uint32_t BkColor;
     uint16_t DrawOptions;
-    bool Fill, Clip;
-    // Expected rectangle as written (x, PageY(top), width, height); unused without fill or clip.
+    bool Clip;
+    // The rectangle filled or clipped as written (x, PageY(top), width, height), or empty.
     std::vector<double> Re;
+    // The text cell painted by the background mode: its left and right and the top relative to
+    // the reference point along y (0 top, -ascent baseline, -height bottom), or no left.
+    std::vector<double> Cell;
 };
+
+// The corners of the first four-sided filled polygon (m l l l h f) of the content, in order.
+std::vector<double> FilledQuad(const std::vector<TOp>& ops)
+{
+    for (size_t i = 0; i + 5 < ops.size(); ++i)
+        if (ops[i].Name == "m" && ops[i + 1].Name == "l" && ops[i + 2].Name == "l" && ops[i + 3].Name == "l" &&
+            ops[i + 4].Name == "h" && ops[i + 5].Name == "f")
+        {
+            std::vector<double> corners;
+            for (size_t k = i; k < i + 4; ++k)
+                corners.insert(corners.end(), ops[k].Nums.begin(), ops[k].Nums.end());
+            return corners;
+        }
+    return {};
+}
 
 TEST(TextOutput, OpaqueBackgroundAndClipRectangle)
 {
     const TFontFacts f = FactsOf("Arial", 12);
-    const int32_t h = f.Height;
-    const double a = 100;               // Dx sum
+    const double h = f.Height, asc = f.Ascent;
+    const TOruEmfRect box{290, 180, 450, 215};
+    const std::vector<double> boxRe{290, -180, 160, -35};
     const TBackgroundCase cases[] = {
-        {"opaque, baseline cell", 24, 2, 2, {}, 0x00FF00, 0, true, false,
-         {300, -(200.0 - MulDiv(h, 4, 5)), a, -static_cast<double>(h)}},
-        {"opaque, top cell", 0, 2, 2, {}, 0x00FF00, 0, true, false, {300, -200.0, a, -static_cast<double>(h)}},
-        {"opaque, bottom cell", 8, 2, 2, {}, 0x00FF00, 0, true, false,
-         {300, -(200.0 - h), a, -static_cast<double>(h)}},
-        {"opaque, given rectangle", 24, 2, 1, {290, 180, 450, 215}, 0x00FF00, 0, true, false, {290, -180, 160, -35}},
-        {"white background left out with option 0x0004", 24, 2, 2, {}, 0xFFFFFF, 0x0004, false, false, {}},
-        {"coloured background kept with option 0x0004", 24, 2, 2, {}, 0x0000FF, 0x0004, true, false,
-         {300, -(200.0 - MulDiv(h, 4, 5)), a, -static_cast<double>(h)}},
-        {"clipped", 24, 4, 1, {290, 180, 450, 215}, 0, 0, false, true, {290, -180, 160, -35}},
-        {"clipped and opaque", 24, 6, 1, {290, 180, 450, 215}, 0x00FF00, 0, true, true, {290, -180, 160, -35}},
-        {"clip ignored with option 0x0010", 24, 4, 1, {290, 180, 450, 215}, 0, 0x0010, false, false, {}},
-        {"opaque option without a rectangle in transparent mode", 24, 2, 1, {}, 0x00FF00, 0, false, false, {}},
-        {"clip ignored for right alignment", 26, 4, 1, {290, 180, 450, 215}, 0, 0, false, false, {}},
+        // GDI paints the cell in the opaque mode whether or not the record asks for it.
+        {"opaque mode, baseline cell", 24, 0, 2, {}, 0x00FF00, 0, false, {}, {300, 400, -asc}},
+        {"opaque mode and option, baseline cell", 24, 2, 2, {}, 0x00FF00, 0, false, {}, {300, 400, -asc}},
+        {"opaque mode, top cell", 0, 2, 2, {}, 0x00FF00, 0, false, {}, {300, 400, 0}},
+        {"opaque mode, bottom cell", 8, 0, 2, {}, 0x00FF00, 0, false, {}, {300, 400, -h}},
+        {"opaque mode, right aligned cell", 26, 0, 2, {}, 0x00FF00, 0, false, {}, {200, 300, -asc}},
+        {"opaque mode, centred cell", 30, 0, 2, {}, 0x00FF00, 0, false, {}, {250, 350, -asc}},
+        {"opaque option and mode: rectangle and cell", 24, 2, 2, box, 0x00FF00, 0, false, boxRe, {300, 400, -asc}},
+        {"opaque option, given rectangle", 24, 2, 1, box, 0x00FF00, 0, false, boxRe, {}},
+        {"white background left out with option 0x0004", 24, 2, 2, {}, 0xFFFFFF, 0x0004, false, {}, {}},
+        {"coloured background kept with option 0x0004", 24, 0, 2, {}, 0x0000FF, 0x0004, false, {}, {300, 400, -asc}},
+        {"clipped", 24, 4, 1, box, 0, 0, true, boxRe, {}},
+        {"clipped and opaque", 24, 6, 1, box, 0x00FF00, 0, true, boxRe, {}},
+        {"clipped in opaque mode: the cell inside the clip", 24, 4, 2, box, 0x00FF00, 0, true, boxRe,
+         {300, 400, -asc}},
+        {"clip ignored with option 0x0010", 24, 4, 1, box, 0, 0x0010, false, {}, {}},
+        {"opaque option without a rectangle in transparent mode", 24, 2, 1, {}, 0x00FF00, 0, false, {}, {}},
+        {"clip ignored for right alignment", 26, 4, 1, box, 0, 0, false, {}, {}},
     };
     for (const TBackgroundCase& c : cases)
     {
@@ -429,26 +453,40 @@ TEST(TextOutput, OpaqueBackgroundAndClipRectangle)
             if (ops[i].Name == "re")
             {
                 re.push_back(ops[i]);
-                for (size_t j = i + 1; j < ops.size() && j < i + 3 && ops[j].Name != "BT"; ++j)
+                for (size_t j = i + 1; j < ops.size() && j < i + 3 && ops[j].Name != "BT" && ops[j].Name != "rg"; ++j)
                     after += ops[j].Name + " ";
             }
-        if (!c.Fill && !c.Clip)
+        const std::vector<double> quad = FilledQuad(ops);
+        if (c.Cell.empty())
+            EXPECT_TRUE(quad.empty()) << content;
+        else
         {
-            EXPECT_TRUE(re.empty()) << content;
-            continue;
+            const double top = -(200 + c.Cell[2]), bottom = top - h;
+            EXPECT_EQ(quad, (std::vector<double>{c.Cell[0], top, c.Cell[1], top, c.Cell[1], bottom, c.Cell[0], bottom}))
+                << content;
         }
-        ASSERT_EQ(re.size(), 1u) << content;
-        EXPECT_EQ(re[0].Nums, c.Re);
-        EXPECT_EQ(after, c.Clip ? (c.Fill ? "W f " : "W n ") : "f ");
-        // The clip level closes after the text.
+        if (c.Re.empty())
+            EXPECT_TRUE(re.empty()) << content;
+        else
+        {
+            ASSERT_EQ(re.size(), 1u) << content;
+            EXPECT_EQ(re[0].Nums, c.Re);
+            const bool filled = (c.Options & 2) != 0;
+            EXPECT_EQ(after, c.Clip ? (filled ? "W f " : "W n ") : "f ");
+        }
+        // The clip level closes after the text, and the cell is painted inside it.
         if (c.Clip)
         {
             const size_t et = content.find("ET");
             ASSERT_NE(et, std::string::npos);
             EXPECT_NE(content.find("Q", et), std::string::npos);
             EXPECT_LT(content.find("q "), content.find("re"));
+            if (!c.Cell.empty())
+            {
+                EXPECT_LT(content.find(" re "), content.find(" h f"));
+            }
         }
-        if (c.Fill)
+        if (!c.Cell.empty() || (!c.Re.empty() && (c.Options & 2) != 0))
         {
             EXPECT_NE(content.find(c.BkColor == 0x00FF00 ? "0 1 0 rg" : "1 0 0 rg"), std::string::npos) << content;
         }

@@ -149,3 +149,36 @@ TEST(VisualText, OpaqueOptionWithoutARectangleFillsOnlyInOpaqueMode)
         EXPECT_EQ(page.Pattern(static_cast<int>(140 * kPt), {static_cast<int>(140 * kPt)}), mode == 1 ? "X" : "o");
     }
 }
+
+// GDI plays a metafile in the opaque background mode with a white background, paints the cell
+// of every text in that mode with or without ETO_OPAQUE, turns the cell with the escapement and
+// brings the mode back with the state it saved.
+TEST(VisualText, OpaqueModePaintsTheTurnedCellOfEveryText)
+{
+    TOruEmfBuilder b = A4WithFont(u"Arial");
+    b.SelectObject(0x80000004u).Rectangle(0, 0, 794, 600);   // black
+    TOruEmfText t;
+    t.Dx.assign(4, 20);
+    t.X = 100;
+    t.Y = 100;
+    b.ExtTextOutW(t, u"____");          // the initial mode and colour
+    b.SetBkMode(1).SaveDC().SetBkMode(2).RestoreDC();
+    t.Y = 200;
+    b.ExtTextOutW(t, u"____");          // transparent again
+    TOruEmfFont up;
+    up.Face = u"Arial";
+    up.Height = -20;
+    up.Escapement = 900;
+    b.CreateFont(2, up).SelectObject(2).SetBkMode(2).SetBkColor(0x00FF00);
+    t.X = 400;
+    t.Y = 400;
+    b.ExtTextOutW(t, u"____");          // reads upwards from (400, 400)
+    const TOruDrawnPage page = DrawnPage(b.Eof().Bytes());
+    EXPECT_EQ(page.ReaderWarnings(), "");
+    const auto at = [&](int x, int y) { return page.Pixel(static_cast<int>(x * kPt), static_cast<int>(y * kPt)); };
+    EXPECT_EQ(at(140, 90), "FFFFFF");
+    EXPECT_EQ(at(140, 190), "000000");
+    EXPECT_EQ(at(390, 340), "00FF00");  // left of the upward baseline, within the ascent
+    EXPECT_EQ(at(390, 410), "000000");  // below where the text starts
+    EXPECT_EQ(at(440, 390), "000000");  // where the cell of level text would be
+}
