@@ -392,6 +392,20 @@ TEST(WmfConverter, BitmapRecordsDraw)
     }
 }
 
+TEST(WmfConverter, RasterOperationsAndMixModesPassThrough)
+{
+    // The left half black by a pattern blit; the whole square inverted (DSTINVERT); then a
+    // rectangle under R2_NOP, which leaves the page as it is.
+    constexpr uint16_t kMetaSetRop2 = 0x0104;
+    TOruWmfBuilder wmf = Square();
+    wmf.Record(TOruWmfBuilder::META_PATBLT, {0x0042, 0x0000, 1000, 500, 0, 0});
+    wmf.Record(TOruWmfBuilder::META_PATBLT, {0x0009, 0x0055, 1000, 1000, 0, 0});
+    wmf.Record(kMetaSetRop2, {11}).Rectangle(0, 0, 1000, 1000);
+    const TOruPixmap page = RenderPage(Play(wmf.Eof().Bytes()).Path, 1, 72);
+    EXPECT_TRUE(White(page, 25, 50));
+    EXPECT_TRUE(Dark(page, 75, 50));
+}
+
 TEST(WmfConverter, EscapesBecomeCommentsAndPenStyles)
 {
     TOruWmfBuilder wmf;
