@@ -86,6 +86,7 @@ void TOruGenericPSDevice::Reset()
         FBuffer->Clear();
     }
     FTextHorzScale = 0;
+    FMaskedBrush = false;
     FAnsiFallbackFont = "Arial";
     FDCStack.FMapping.TextRotated = false;
     FPathDepth = 0;
