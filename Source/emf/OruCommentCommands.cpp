@@ -1,11 +1,6 @@
 // The host's commands inside metafile comment records: the two layouts and their texts.
 #include "emf/OruCommentCommands.h"
 
-namespace
-{
-constexpr uint32_t kCommandSignature = 120269;
-constexpr uint32_t kWideCommandSignature = 291102;
-
 TOruRect ReadRect(TOruByteReader& r)
 {
     TOruRect rect;
@@ -15,6 +10,11 @@ TOruRect ReadRect(TOruByteReader& r)
     rect.Bottom = r.I32LE();
     return rect;
 }
+
+namespace
+{
+constexpr uint32_t kCommandSignature = 120269;
+constexpr uint32_t kWideCommandSignature = 291102;
 
 // Code and signature, rectangle, then the payload length at lengthAt; the payload must fill
 // the rest of the comment exactly.

@@ -7,6 +7,9 @@
 #include "common/OruByteReader.h"
 #include "emf/OruDCStack.h"
 
+// A rectangle as metafile records store it: left, top, right, bottom, 32 bits each.
+TOruRect ReadRect(TOruByteReader& r);
+
 // One command as the comment stores it: code, rectangle in logical units and payload.
 struct TOruCommandComment
 {

@@ -10,6 +10,7 @@
 #include "common/OruError.h"
 #include "common/OruNumbers.h"
 #include "common/OruScopeExit.h"
+#include "emf/OruCommentCommands.h"
 #include "emf/OruGenDC.h"
 
 namespace
@@ -410,16 +411,6 @@ void TOruEmfPlayback::PlayPolyPoly(uint32_t type, TOruByteReader& r, bool shortP
 
 namespace
 {
-TOruRect ReadRect(TOruByteReader& r)
-{
-    TOruRect rc;
-    rc.Left = r.I32LE();
-    rc.Top = r.I32LE();
-    rc.Right = r.I32LE();
-    rc.Bottom = r.I32LE();
-    return rc;
-}
-
 // RGNDATA: its 32-byte header with the bounds, then the rectangles; false when the data does
 // not hold as many rectangles as the header counts.
 bool ReadRegionData(TOruByteReader region, TOruRect& bound, std::vector<TOruRect>& rects)
