@@ -5,33 +5,9 @@
 
 #include "common/OruError.h"
 
-void TOruByteReader::Need(size_t n) const
+void TOruByteReader::ThrowOverrun()
 {
-    if (!Has(n))
-        throw TOruError("Read beyond the end of the data");
-}
-
-uint8_t TOruByteReader::U8()
-{
-    Need(1);
-    return FData[FPos++];
-}
-
-uint16_t TOruByteReader::U16LE()
-{
-    Need(2);
-    const uint8_t* p = FData + FPos;
-    FPos += 2;
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t TOruByteReader::U32LE()
-{
-    Need(4);
-    const uint8_t* p = FData + FPos;
-    FPos += 4;
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    throw TOruError("Read beyond the end of the data");
 }
 
 float TOruByteReader::F32LE()

@@ -25,11 +25,29 @@ public:
     const uint8_t* Data() const { return FData; }
     const uint8_t* Current() const { return FData + FPos; }
 
-    uint8_t U8();
+    // The little-endian reads are the players' inner loops, so they are inline.
+    uint8_t U8()
+    {
+        Need(1);
+        return FData[FPos++];
+    }
     int8_t I8() { return static_cast<int8_t>(U8()); }
-    uint16_t U16LE();
+    uint16_t U16LE()
+    {
+        Need(2);
+        const uint8_t* p = FData + FPos;
+        FPos += 2;
+        return static_cast<uint16_t>(p[0] | (p[1] << 8));
+    }
     int16_t I16LE() { return static_cast<int16_t>(U16LE()); }
-    uint32_t U32LE();
+    uint32_t U32LE()
+    {
+        Need(4);
+        const uint8_t* p = FData + FPos;
+        FPos += 4;
+        return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+               (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    }
     int32_t I32LE() { return static_cast<int32_t>(U32LE()); }
     float F32LE();
     uint16_t U16BE();
@@ -48,7 +66,12 @@ public:
     std::string_view Bytes(size_t n);
 
 private:
-    void Need(size_t n) const;
+    void Need(size_t n) const
+    {
+        if (!Has(n))
+            ThrowOverrun();
+    }
+    [[noreturn]] static void ThrowOverrun();
 
     const uint8_t* FData = nullptr;
     size_t FSize = 0;

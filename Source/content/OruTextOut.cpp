@@ -954,13 +954,14 @@ bool TOruGenericPSDevice::AdvancesDifferFromFont(const TOruTextRun& t, const TOr
     const ld wordGap = 0.08L * 1000 * sPt;
     ld drift = 0;
     bool differs = false;
-    // Glyph by glyph, so that text laid out in another face stops at its first glyph.
+    // Widths a few glyphs at a time, so that text laid out in another face stops early.
+    constexpr int32_t kBatch = 8;
+    int32_t fontWidths[kBatch] = {};
     for (int32_t i = 0; i + 1 < t.Count; ++i)
     {
-        int32_t fontWidth = 0;
-        if (!GetCharWidthsW(t.Wide + i, 1, sPt, &fontWidth))
+        if (i % kBatch == 0 && !GetCharWidthsW(t.Wide + i, std::min(kBatch, t.Count - 1 - i), sPt, fontWidths))
             return false;
-        const ld excess = ax * t.Widths[i] - fontWidth;
+        const ld excess = ax * t.Widths[i] - fontWidths[i % kBatch];
         if (std::fabs(excess) > wordGap)
             return false;
         drift += excess;

@@ -296,15 +296,26 @@ void TOruPDFFont::LoadMetrics(TOruPlatform& platform, std::string& face, std::st
         MapCodesToGlyphs(symbolic);
         WidthsFromFontFile();
     }
+    TabulateCodeAdvances();
     if (!read)
         Device->HostMessage(5, "internal error " + FDescriptor->FFontName);
 }
 
-int32_t TOruPDFFont::WidthOfByte(uint8_t b) const
+void TOruPDFFont::TabulateCodeAdvances()
 {
-    if (!FWidths || b < FFirstChar || b > FLastChar + 1)
-        return 0;
-    return FWidths->FNumbers.at(static_cast<size_t>(b - FFirstChar));
+    FCodeAdvances.fill(0);
+    FHasCodeAdvances = true;
+    if (Parsed())
+    {
+        const TOru_TTF_CMAP& reader = *FDescriptor->FFontStream->FReader;
+        FAdvanceUnits = reader.FUnitsPerEm > 0 ? reader.FUnitsPerEm : 2048;
+        for (size_t b = 0; b < FCodeAdvances.size(); ++b)
+            FCodeAdvances[b] = reader.AdvanceOf(FDescriptor->FCodeToGlyph[b]);
+        return;
+    }
+    FAdvanceUnits = 1000;
+    for (int32_t b = std::max(FFirstChar, 0); b <= std::min(FLastChar + 1, 255); ++b)
+        FCodeAdvances[static_cast<size_t>(b)] = FWidths->FNumbers.at(static_cast<size_t>(b - FFirstChar));
 }
 
 void TOruPDFFont::MarkUsedA(std::string_view text)
@@ -349,51 +360,54 @@ void TOruPDFFont::MarkUsedW(std::u16string_view text)
     }
 }
 
+namespace
+{
+bool IsAscii(std::u16string_view text)
+{
+    char16_t bits = 0;          // no early exit: a loop the compiler can widen
+    for (const char16_t c : text)
+        bits |= c;
+    return bits < 0x80;
+}
+}
+
 long double TOruPDFFont::TextWidthA(std::string_view text, long double fontSize)
 {
-    long double width = 0;
-    if (Parsed())
-    {
-        const TOru_TTF_CMAP& reader = *FDescriptor->FFontStream->FReader;
-        for (const char c : text)
-            width += fontSize * reader.AdvanceOf(FDescriptor->FCodeToGlyph[static_cast<uint8_t>(c)]) / reader.FUnitsPerEm;
-        return width;
-    }
+    int64_t units = 0;
     for (const char c : text)
-        width += fontSize * WidthOfByte(static_cast<uint8_t>(c)) / 1000;
-    return width;
+        units += FCodeAdvances[static_cast<uint8_t>(c)];
+    return fontSize * units / FAdvanceUnits;
 }
 
 long double TOruPDFFont::TextWidthW(std::u16string_view text, long double fontSize)
 {
+    int64_t units = 0;
     if (Parsed())
     {
         const TOru_TTF_CMAP& reader = *FDescriptor->FFontStream->FReader;
-        long double width = 0;
         for (const char16_t c : text)
-            width += fontSize * reader.AdvanceOf(reader.GlyphOf(c)) / reader.FUnitsPerEm;
-        return width;
+            units += reader.AdvanceOf(reader.GlyphOf(c));
+        return fontSize * units / FAdvanceUnits;
     }
-    return TextWidthA(UnicodeToFontText(text), fontSize);
+    // ASCII is its own code in every code page.
+    if (!IsAscii(text))
+        return TextWidthA(UnicodeToFontText(text), fontSize);
+    for (const char16_t c : text)
+        units += FCodeAdvances[c];
+    return fontSize * units / FAdvanceUnits;
 }
 
 bool TOruPDFFont::GetCharWidthsA(std::string_view text, long double scale, int32_t* widths, long double fontSize)
 {
-    if (Parsed())
-    {
-        const TOru_TTF_CMAP& reader = *FDescriptor->FFontStream->FReader;
-        for (size_t i = 0; i < text.size(); ++i)
-            widths[i] = RoundEven64(scale * (fontSize * reader.AdvanceOf(FDescriptor->FCodeToGlyph[static_cast<uint8_t>(text[i])]) /
-                                             reader.FUnitsPerEm));
-        return true;
-    }
-    if (!FWidths)
+    if (!FHasCodeAdvances)
         return false;
+    // Without the font file a code outside the font's widths leaves its entry as it is.
+    const bool parsed = Parsed();
     for (size_t i = 0; i < text.size(); ++i)
     {
-        const uint8_t b = static_cast<uint8_t>(text[i]);
-        if (b >= FFirstChar && b <= FLastChar + 1)
-            widths[i] = RoundEven64(scale * (fontSize * WidthOfByte(b) / 1000));
+        const auto b = static_cast<uint8_t>(text[i]);
+        if (parsed || (b >= FFirstChar && b <= FLastChar + 1))
+            widths[i] = RoundEven64(scale * (fontSize * FCodeAdvances[b] / FAdvanceUnits));
     }
     return true;
 }
@@ -404,10 +418,10 @@ bool TOruPDFFont::GetCharWidthsW(std::u16string_view text, long double scale, in
     {
         const TOru_TTF_CMAP& reader = *FDescriptor->FFontStream->FReader;
         for (size_t i = 0; i < text.size(); ++i)
-            widths[i] = RoundEven64(scale * (fontSize * reader.AdvanceOf(reader.GlyphOf(text[i])) / reader.FUnitsPerEm));
+            widths[i] = RoundEven64(scale * (fontSize * reader.AdvanceOf(reader.GlyphOf(text[i])) / FAdvanceUnits));
         return true;
     }
-    if (!FWidths)
+    if (!FHasCodeAdvances)
         return false;
     const std::string bytes = UnicodeToFontText(text);
     return GetCharWidthsA(std::string_view(bytes).substr(0, std::min(bytes.size(), text.size())), scale, widths, fontSize);
@@ -434,11 +448,11 @@ std::string TOruPDFFont::UnicodeToFontText(std::u16string_view text) const
 {
     std::string bytes;
     auto lowBytes = [&]() {
-        bytes.clear();
-        for (const char16_t c : text)
-            bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.resize(text.size());
+        for (size_t i = 0; i < text.size(); ++i)
+            bytes[i] = static_cast<char>(text[i] & 0xFF);
     };
-    if (FCharset == 2)
+    if (FCharset == 2 || IsAscii(text))
     {
         lowBytes();
         return bytes;
@@ -460,7 +474,7 @@ std::string TOruPDFFont::UnicodeToFontText(std::u16string_view text) const
 bool TOruPDFFont::CarriesText(std::u16string_view text) const
 {
     // ASCII is its own code in every code page.
-    if (FCharset == 2 || std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; }))
+    if (FCharset == 2 || IsAscii(text))
         return true;
     std::string bytes;
     bool usedDefault = false;

@@ -1,6 +1,7 @@
 // Font resources: a logical font (face, charset, style) becomes a /Fn font of the document.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -90,8 +91,9 @@ protected:
     const char* ClassName() const override { return "TOruPDFFont"; }
 
 private:
-    int32_t WidthOfByte(uint8_t b) const;
     bool Parsed() const;
+    // The advance of each code, from the font file when it was read, else from the widths.
+    void TabulateCodeAdvances();
 
     // The steps of LoadMetrics.
     TOruOutlineMetrics RealiseFace(TOruPlatform& platform, const std::string& face);
@@ -103,6 +105,9 @@ private:
     void WidthsFromFontFile();
 
     TOruCodePages& FCodePages;
+    std::array<int32_t, 256> FCodeAdvances{};   // in FAdvanceUnits to the em
+    int32_t FAdvanceUnits = 1000;
+    bool FHasCodeAdvances = false;
 };
 
 // Turns a logical font into the number n of its /Fn resource, loading it on first use, and

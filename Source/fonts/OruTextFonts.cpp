@@ -28,7 +28,15 @@ const char* FaceOf(const TOruDCState& dc)
 
 TOruPDFFont* TOruPDFDevice::TextFont()
 {
-    return FResources ? CurrentFont(*FResources) : nullptr;
+    if (!FResources)
+        return nullptr;
+    // Text output asks the font many questions a call; the cast is made when the font changes.
+    if (FResources->FCurrentFont != FTextFontSeen)
+    {
+        FTextFontSeen = FResources->FCurrentFont;
+        FTextFont = CurrentFont(*FResources);
+    }
+    return FTextFont;
 }
 
 void TOruPDFDevice::SelectTextFont(TOruPDFDeviceWorkBuffer* buffer, float fontSize)
@@ -45,7 +53,8 @@ void TOruPDFDevice::SelectTextFont(TOruPDFDeviceWorkBuffer* buffer, float fontSi
     }
     const TOruLogFontHeader& lf = d.FLogFont;
     const char* face = FaceOf(d);
-    if (r.FTextDirty || r.FFontSize != fontSize || r.FFontWeight != lf.Weight || r.FFontItalic != lf.Italic ||
+    // Without a buffer only the font resource is chosen, for measuring; the size does not matter.
+    if (r.FTextDirty || (buffer && r.FFontSize != fontSize) || r.FFontWeight != lf.Weight || r.FFontItalic != lf.Italic ||
         r.FFontCharset != lf.CharSet || !SameTextAscii(r.FFontName, face) || !TextFont())
     {
         const uint8_t style = static_cast<uint8_t>((lf.Weight >= 700 ? 1 : 0) + (lf.Italic ? 2 : 0));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "common/OruByteReader.h"
 #include "common/OruError.h"
@@ -20,6 +21,7 @@ std::unique_ptr<TOru_TTF_CMAP> TOru_TTF_CMAP::Load(std::string_view file)
     }
     if (reader->FUnusable)
         return nullptr;
+    reader->TabulateGlyphs();
     return reader;
 }
 
@@ -152,24 +154,29 @@ void TOru_TTF_CMAP::Parse(std::string_view data)
         FUnusable = true;
 }
 
+// The glyph of a code inside the given segment; -1 when the segment's glyph list has no entry.
+int32_t TOru_TTF_CMAP::SegmentGlyph(int32_t segment, int32_t code) const
+{
+    const auto i = static_cast<size_t>(segment);
+    if (FIdRangeOffsets[i] == 0)
+        return (FIdDeltas[i] + code) % 65536;       // truncated: a negative sum is no glyph
+    const int64_t index = FIdRangeOffsets[i] / 2 + (code - FStartCodes[i]) - (FSegCount - segment);
+    if (index < 0 || index >= static_cast<int64_t>(FGlyphIds.size()))
+        return -1;
+    const int32_t id = FGlyphIds[static_cast<size_t>(index)];
+    return id == 0 ? 0 : (id + FIdDeltas[i]) % 65536;
+}
+
+// The first segment holding the code decides, as in a linear search.
 int32_t TOru_TTF_CMAP::Format4Glyph(int32_t code) const
 {
     for (int32_t i = 0; i < FSegCount; ++i)
-    {
-        if (FStartCodes[i] > code || code > FEndCodes[i])
-            continue;
-        if (FIdRangeOffsets[i] == 0)
-            return (FIdDeltas[i] + code) % 65536;       // truncated: a negative sum is no glyph
-        const int64_t index = FIdRangeOffsets[i] / 2 + (code - FStartCodes[i]) - (FSegCount - i);
-        if (index < 0 || index >= static_cast<int64_t>(FGlyphIds.size()))
-            return -1;
-        const int32_t id = FGlyphIds[static_cast<size_t>(index)];
-        return id == 0 ? 0 : (id + FIdDeltas[i]) % 65536;
-    }
+        if (FStartCodes[static_cast<size_t>(i)] <= code && code <= FEndCodes[static_cast<size_t>(i)])
+            return SegmentGlyph(i, code);
     return -1;
 }
 
-int32_t TOru_TTF_CMAP::GlyphOf(int32_t code) const
+int32_t TOru_TTF_CMAP::LookUpGlyph(int32_t code) const
 {
     if (code <= 0)
         return 0;
@@ -181,10 +188,57 @@ int32_t TOru_TTF_CMAP::GlyphOf(int32_t code) const
     return glyph;
 }
 
+// Each code takes the glyph of the first segment that holds it, as the search gives. Codes
+// already taken are skipped through links to the next free code, so overlapping segments cost
+// no more than their number.
+void TOru_TTF_CMAP::TabulateGlyphs()
+{
+    std::vector<int32_t> segmentGlyph(kTabulatedCodes, -1);
+    std::vector<int32_t> nextFree(kTabulatedCodes + 1);
+    for (int32_t c = 0; c <= kTabulatedCodes; ++c)
+        nextFree[static_cast<size_t>(c)] = c;
+    const auto findFree = [&nextFree](int32_t c) {
+        int32_t root = c;
+        while (nextFree[static_cast<size_t>(root)] != root)
+            root = nextFree[static_cast<size_t>(root)];
+        while (nextFree[static_cast<size_t>(c)] != root)
+            c = std::exchange(nextFree[static_cast<size_t>(c)], root);
+        return root;
+    };
+    for (int32_t i = 0; i < FSegCount; ++i)
+    {
+        const int32_t start = FStartCodes[static_cast<size_t>(i)];
+        const int32_t end = std::min<int32_t>(FEndCodes[static_cast<size_t>(i)], kTabulatedCodes - 1);
+        if (start > end)
+            continue;
+        for (int32_t c = findFree(start); c <= end; c = findFree(c))
+        {
+            segmentGlyph[static_cast<size_t>(c)] = SegmentGlyph(i, c);
+            nextFree[static_cast<size_t>(c)] = c + 1;
+        }
+    }
+    FTabulatedGlyphs.assign(kTabulatedCodes, 0);
+    FMarkedCodes.assign(kTabulatedCodes, 0);
+    for (int32_t c = 1; c < kTabulatedCodes; ++c)
+    {
+        int32_t glyph = segmentGlyph[static_cast<size_t>(c)];
+        if (glyph < 0 && FHasByteMap && c <= 255)
+            glyph = FByteMap[c];
+        FTabulatedGlyphs[static_cast<size_t>(c)] = glyph < 0 || glyph >= FNumGlyphs ? 0 : static_cast<uint16_t>(glyph);
+    }
+}
+
 void TOru_TTF_CMAP::MarkCode(int32_t code, bool useByteMap)
 {
     if (code <= 0)
         return;
+    // Text repeats its characters: one marked before changes nothing.
+    if (!useByteMap && code < static_cast<int32_t>(FMarkedCodes.size()))
+    {
+        if (FMarkedCodes[static_cast<size_t>(code)])
+            return;
+        FMarkedCodes[static_cast<size_t>(code)] = 1;
+    }
     auto mark = [this](int32_t glyph) {
         if (glyph >= 0 && glyph < static_cast<int32_t>(FUsed.size()))
             FUsed[glyph] = 1;
@@ -200,11 +254,4 @@ void TOru_TTF_CMAP::MarkCode(int32_t code, bool useByteMap)
         mark(GlyphOf(0x2126));
     else if (code == 916)
         mark(GlyphOf(0x2206));
-}
-
-int32_t TOru_TTF_CMAP::AdvanceOf(int32_t glyph) const
-{
-    if (glyph < 0 || glyph >= static_cast<int32_t>(FAdvances.size()))
-        return 0;
-    return FAdvances[glyph];
 }

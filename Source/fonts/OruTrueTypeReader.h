@@ -32,14 +32,24 @@ public:
 
     // Glyph index of a Unicode value (a byte code through the byte map as the last resort);
     // 0 when the font has no glyph for it.
-    int32_t GlyphOf(int32_t code) const;
+    int32_t GlyphOf(int32_t code) const
+    {
+        if (code > 0 && code < static_cast<int32_t>(FTabulatedGlyphs.size()))
+            return FTabulatedGlyphs[static_cast<size_t>(code)];
+        return LookUpGlyph(code);
+    }
 
     // Records a used character for subsetting. With useByteMap, a code below 256 goes through
     // the byte map when the font has one.
     void MarkCode(int32_t code, bool useByteMap);
 
     // Advance of a glyph in font units; 0 for an index outside the font.
-    int32_t AdvanceOf(int32_t glyph) const;
+    int32_t AdvanceOf(int32_t glyph) const
+    {
+        if (glyph < 0 || glyph >= static_cast<int32_t>(FAdvances.size()))
+            return 0;
+        return FAdvances[static_cast<size_t>(glyph)];
+    }
 
     bool FHasByteMap = false;
     int32_t FSegCount = 0;
@@ -57,7 +67,17 @@ public:
     std::vector<int32_t> FAdvances;
 
 private:
+    // Characters below this are looked up in a table made once (Latin, Greek, Cyrillic, Hebrew,
+    // Arabic, punctuation and the common signs), the others in the segments.
+    static constexpr int32_t kTabulatedCodes = 0x3000;
+
     TOru_TTF_CMAP() = default;
     void Parse(std::string_view file);
     int32_t Format4Glyph(int32_t code) const;
+    int32_t SegmentGlyph(int32_t segment, int32_t code) const;
+    int32_t LookUpGlyph(int32_t code) const;
+    void TabulateGlyphs();
+
+    std::vector<uint16_t> FTabulatedGlyphs;
+    std::vector<uint8_t> FMarkedCodes;      // tabulated characters already marked as used
 };

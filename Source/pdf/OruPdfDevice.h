@@ -139,6 +139,9 @@ public:
     TOruCatalogClass FCatalogClass;
     std::unique_ptr<TOruPDFCatalog> FCatalog;
     std::unique_ptr<TOruPDFResource> FResources;
+    // The resources' current font as last seen by TextFont, and that font as a font resource.
+    const TOruCustomPDFType* FTextFontSeen = nullptr;
+    TOruPDFFont* FTextFont = nullptr;
     std::unique_ptr<TOruPDFPage> FCurrentPage;
     TOruPDFStream* FContent = nullptr;          // owned by its page (or form)
     std::unique_ptr<TOruPDFString> FSharedString;
