@@ -844,6 +844,8 @@ bool TOruGenericPSDevice::ShapedGlyphRuns(const char16_t*, int32_t, bool, std::v
     return false;
 }
 
+void TOruGenericPSDevice::SelectCompositeTextState(float) {}
+
 void TOruGenericPSDevice::SelectCompositeFont(int32_t, float) {}
 
 int32_t TOruGenericPSDevice::BrushPattern()

@@ -148,7 +148,10 @@ public:
     // the underline below the baseline, of the strike-out above it, and their thickness; false
     // when the font does not say.
     virtual bool GetDecorationMetrics(float size, float& underline, float& strikeout, float& thickness);
-    // Writes the font and size of a glyph run; the next 8-bit text selects its font again.
+    // The text state of composite text, whose glyph runs then select their fonts.
+    virtual void SelectCompositeTextState(float fontSize);
+    // Writes the font and size of a glyph run unless they are in force; the next 8-bit text
+    // selects its font again.
     virtual void SelectCompositeFont(int32_t fontNumber, float size);
     // The tiling pattern that paints the selected hatched or bitmap brush (its number in the
     // resources' /Pattern entries), or 0 to fill with the brush colour.

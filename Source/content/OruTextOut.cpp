@@ -356,6 +356,7 @@ struct TOruTextRun
     std::u16string Codes;               // the bytes of a symbol face as UTF-16 units
     std::vector<TOruGlyphRun> GlyphRuns;
     float Size = 0;
+    float ShowSize = 0;                 // the size the glyphs are shown at
     int32_t Ascent = 0, Height = 0;
     int32_t Measured = 0;               // characters that count for the width
     int32_t A = 0;                      // the advance width, or the measured one without advances
@@ -582,8 +583,11 @@ void TOruGenericPSDevice::ExtTextOut(int32_t x, int32_t y, uint32_t options, con
         FitBySpacing(t);
     if ((FSettings.AutoLinks & 0x01) != 0 && AddTextLink(t))
         return;
-    const float showSize = SubstituteWingdingsBullet(t);
-    SelectTextFont(FBuffer.get(), showSize);
+    t.ShowSize = SubstituteWingdingsBullet(t);
+    if (t.Composite)
+        SelectCompositeTextState(t.ShowSize);
+    else
+        SelectTextFont(FBuffer.get(), t.ShowSize);
     ShowGlyphs(t, m, placedByMatrix);
     // Glyph runs are marked as they are made.
     if (!t.Composite)
@@ -1051,12 +1055,11 @@ void TOruGenericPSDevice::ShowGlyphRuns(TOruTextRun& t, const TOruMatrix& m, int
     const ld hScale = TextHorzScale(t.Dc.FHorzScale, FTextHorzScale);
     const float sPt = static_cast<float>(std::fabs(static_cast<ld>(m.d)) * t.Size);
     const ld ax = std::fabs(static_cast<ld>(m.a)) * 1000;
-    const float showSize = WrittenState().FFontSize;
     int64_t runX = logicalX;
     for (const TOruGlyphRun& run : t.GlyphRuns)
     {
         const auto n = static_cast<int32_t>(run.Glyphs.size());
-        SelectCompositeFont(run.FontNumber, showSize);
+        SelectCompositeFont(run.FontNumber, t.ShowSize);
         const int32_t x = RoundEven(static_cast<double>(runX / aspect));
         FBuffer->WriteCoord(static_cast<int64_t>(x) - FTextX);
         FBuffer->WriteCoord(static_cast<int64_t>(y) - FTextY);
@@ -1067,7 +1070,7 @@ void TOruGenericPSDevice::ShowGlyphRuns(TOruTextRun& t, const TOruMatrix& m, int
         for (const int32_t advance : run.Advances)
             natural += advance;
         if (!run.Clusters.empty())
-            ShowShapedRun(t, run, m, showSize);
+            ShowShapedRun(t, run, m, t.ShowSize);
         else if (t.Widths && sPt > 0)
         {
             std::vector<int32_t> fontWidths(static_cast<size_t>(n));

@@ -17,6 +17,7 @@ struct TOruWrittenState
     uint8_t FFontCharset = 0;
     float FFontSize = 0;
     char FFontName[128] = "Arial";
+    int32_t FCompositeFont = 0;         // the composite font in force, 0 when an 8-bit one is
     uint8_t FSubscript = 0, FSuperscript = 0;
     uint32_t FStrokeColor = 0;
     long double FLineWidth = 0;

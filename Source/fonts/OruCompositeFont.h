@@ -31,6 +31,7 @@ public:
 
     std::string GetEntry() override;
     void WriteObject() override;
+    bool Needed() const override { return FUsed || FNumbered; }
 
     bool Usable() const;
     // Glyph of a character of the face; 0 when the face lacks it.
@@ -52,6 +53,7 @@ public:
 
     std::string FKey;                       // face and style, without case
     int32_t FFontNumber = 0;
+    bool FUsed = false;                     // a glyph run named it
 
 protected:
     const char* ClassName() const override { return "TOruCompositeFont"; }

@@ -25,9 +25,10 @@ void TOruPDFFontStream::MarkCode(int32_t code, bool useByteMap)
 
 void TOruPDFFontStream::WriteStream()
 {
-    // A file that was never read has nothing to write and nothing refers to it. A stream a
-    // descriptor refers to is always written, so no reference points to a missing object.
-    if ((!FEmbed && !FNumbered) || FFontFile.empty())
+    // A stream is written when a descriptor written refers to it, so no reference points to a
+    // missing object and no file is written that no font uses. A file that was never read has
+    // nothing to write and nothing refers to it.
+    if (!FNumbered || FFontFile.empty())
         return;
     FData.clear();
     if (!FReader || FWholeFile || !OruSubsetTrueType(FFontFile, FData, FReader->FUsed))

@@ -8,6 +8,7 @@
 #include "common/OruNumbers.h"
 #include "common/OruPdfText.h"
 #include "common/OruText.h"
+#include "fonts/OruCompositeFont.h"
 #include "fonts/OruEncodings.h"
 #include "fonts/OruFontStream.h"
 #include "pdf/OruPdfDevice.h"
@@ -119,9 +120,13 @@ void TOruPDFFont::WriteObject()
     }
     if (FToUnicode)
         FToUnicode->WriteStream();
+    if (FEncoding && !FEncoding->FWritten)
+        FEncoding->WriteObject();
     MarkWritten();
     device.WriteLine(GetObjectHeader());
-    const std::string body = GetAsString();
+    std::string body = GetAsString();
+    if (FEncoding)
+        body += "/Encoding " + FEncoding->GetReference() + "\n";
     if (!body.empty() && body.back() == '\n')
         device.WriteText(body);
     else
@@ -142,6 +147,14 @@ void TOruPDFFont::WriteObject()
     }
     device.WriteLine(">> \rendobj");
     FWidths.reset();
+}
+
+bool TOruPDFFont::Needed() const
+{
+    if (FUsed || FNumbered)
+        return true;
+    // A predefined CJK font numbers its descriptor when it is made.
+    return FDescriptor && (FDescriptor->FNumbered || (FDescriptor->FSystemInfo && FDescriptor->FSystemInfo->FNumbered));
 }
 
 bool TOruPDFFont::Parsed() const
@@ -497,22 +510,33 @@ int32_t AddFont(TOruPDFResource& resource, std::unique_ptr<TOruPDFFont> font)
     return added.FFontNumber;
 }
 
-std::string EncodingFor(TOruPDFResource& resource, int32_t charset)
+TOruEncodingVector* EncodingFor(TOruPDFResource& resource, int32_t charset)
 {
     if (charset == 2)
-        return "/WinAnsiEncoding";
+        return nullptr;
     for (const auto& item : resource.FEncodings)
     {
         auto* encoding = dynamic_cast<TOruEncodingVector*>(item.get());
         if (encoding && encoding->FCharset == charset)
-            return encoding->GetReference();
+            return encoding;
     }
     auto encoding = std::make_unique<TOruEncodingVector>(resource.Device);
     encoding->FCharset = charset;
     encoding->FText = OruEncodingText(charset);
     TOruEncodingVector& added = *encoding;
     resource.FEncodings.push_back(std::move(encoding));
-    return added.GetReference();
+    return &added;
+}
+
+void UseFont(TOruPDFResource& resource, int32_t number)
+{
+    if (number < 1 || static_cast<size_t>(number) > resource.FFonts.size())
+        return;
+    TOruCustomPDFType* item = resource.FFonts[static_cast<size_t>(number - 1)].get();
+    if (auto* font = dynamic_cast<TOruPDFFont*>(item))
+        font->FUsed = true;
+    else if (auto* composite = dynamic_cast<TOruCompositeFont*>(item))
+        composite->FUsed = true;
 }
 
 namespace
@@ -618,7 +642,8 @@ void LoadMetricsOrArial(TOruPDFFont& font, TOruPlatform& platform, std::string& 
     }
 }
 
-std::string TrueTypeFontDictionary(TOruPDFResource& resource, const TOruPDFFont& font, uint8_t cjkKind,
+// The font dictionary's text; the /Encoding entry of an 8-bit font is added when it is written.
+std::string TrueTypeFontDictionary(TOruPDFFont& font, TOruPDFResource& resource, uint8_t cjkKind,
                                    const std::string& suffix, int32_t charset)
 {
     if (cjkKind != 0)
@@ -627,8 +652,9 @@ std::string TrueTypeFontDictionary(TOruPDFResource& resource, const TOruPDFFont&
         return std::string("Type/Font\n/Subtype/Type0\n/BaseFont/") + cjk.BaseFont + suffix + "\n" + "/Encoding /" +
                cjk.CMap + "\n" + "/DescendantFonts[" + font.FDescriptor->FDescendant->GetReference() + "]" + "\n";
     }
-    return "Type/Font\n/Subtype/TrueType\n/BaseFont/" + font.FDescriptor->BaseFontName() + "\n" + "/Encoding " +
-           EncodingFor(resource, charset) + "\n";
+    font.FEncoding = EncodingFor(resource, charset);
+    return "Type/Font\n/Subtype/TrueType\n/BaseFont/" + font.FDescriptor->BaseFontName() + "\n" +
+           (font.FEncoding ? "" : "/Encoding /WinAnsiEncoding\n");
 }
 
 // A TrueType or CJK font, Arial when the face cannot be realised.
@@ -639,7 +665,7 @@ void DescribeTrueTypeFont(TOruPDFFont& font, TOruPDFResource& resource, TOruPlat
     const uint8_t cjkKind = CJKKindOf(charset);
     LoadMetricsOrArial(font, platform, face, pdfName);
     font.FDescriptor->SetupCID(cjkKind, suffix, charset);
-    font.FName = TrueTypeFontDictionary(resource, font, cjkKind, suffix, charset);
+    font.FName = TrueTypeFontDictionary(font, resource, cjkKind, suffix, charset);
 }
 
 // Copied text of a symbol face reads as the signs it shows.

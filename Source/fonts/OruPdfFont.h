@@ -44,6 +44,8 @@ public:
 
     std::string GetEntry() override;
     void WriteObject() override;
+    // Written when the document names it, or when something already refers to its objects.
+    bool Needed() const override;
 
     // Realises the face and fills widths and descriptor; raises when the face cannot be
     // realised or measured. The realised face is shared with earlier fonts of the same
@@ -81,6 +83,8 @@ public:
     std::unique_ptr<TOruFontDescriptor> FDescriptor;
     std::unique_ptr<TOruPDFStream> FToUnicode;      // symbol faces: what their codes stand for
     TOruPDFResource* FResource = nullptr;
+    TOruEncodingVector* FEncoding = nullptr;        // the /Encoding object, owned by the resource
+    bool FUsed = false;                             // named by content, a form or a field
 
     // The realised face: owned by the first font of a face and style, borrowed by the others.
     std::string FRealisedKey;
@@ -119,8 +123,11 @@ int32_t FindOrAddFont(TOruPDFResource& resource, TOruPlatform& platform, std::st
 TOruPDFFont* CurrentFont(TOruPDFResource& resource);
 // Appends to the font list; the new count is the font's number.
 int32_t AddFont(TOruPDFResource& resource, std::unique_ptr<TOruPDFFont> font);
-// The value written after /Encoding for a charset.
-std::string EncodingFor(TOruPDFResource& resource, int32_t charset);
+// The encoding object of a charset, made on first use; null for the symbol charset, whose fonts
+// use /WinAnsiEncoding.
+TOruEncodingVector* EncodingFor(TOruPDFResource& resource, int32_t charset);
+// Marks font n of the resource (an 8-bit or a composite font) as named by the document.
+void UseFont(TOruPDFResource& resource, int32_t number);
 
 // Font substitution (action 4548 with data 101): "name=replacement" makes later text in the
 // named face use the replacement. Returns the action's result: -1 with data 101 and a text.

@@ -39,6 +39,15 @@ TOruPDFFont* TOruPDFDevice::TextFont()
     return FTextFont;
 }
 
+void TOruPDFDevice::TakeInvalidTextState()
+{
+    if (FTextStateInvalid)
+    {
+        WrittenState().FTextDirty = true;
+        FTextStateInvalid = false;
+    }
+}
+
 void TOruPDFDevice::SelectTextFont(TOruPDFDeviceWorkBuffer* buffer, float fontSize)
 {
     CheckOutput();
@@ -46,11 +55,7 @@ void TOruPDFDevice::SelectTextFont(TOruPDFDeviceWorkBuffer* buffer, float fontSi
         return;
     TOruWrittenState& r = WrittenState();
     TOruDCState& d = DC();
-    if (FTextStateInvalid)
-    {
-        r.FTextDirty = true;
-        FTextStateInvalid = false;
-    }
+    TakeInvalidTextState();
     const TOruLogFontHeader& lf = d.FLogFont;
     const char* face = FaceOf(d);
     // Without a buffer only the font resource is chosen, for measuring; the size does not matter.
@@ -65,6 +70,8 @@ void TOruPDFDevice::SelectTextFont(TOruPDFDeviceWorkBuffer* buffer, float fontSi
             buffer->WriteInt(n, true);
             buffer->WriteScaledFloat(fontSize);
             buffer->WriteText("Tf ");
+            UseFont(*FResources, n);
+            r.FCompositeFont = 0;
             r.FFontSize = fontSize;
             r.FFontWeight = lf.Weight;
             r.FFontItalic = lf.Italic;
@@ -407,13 +414,30 @@ void TOruPDFDevice::AddShapedRun(std::u16string_view text, int32_t start, int32_
     runs.push_back(std::move(run));
 }
 
+void TOruPDFDevice::SelectCompositeTextState(float fontSize)
+{
+    CheckOutput();
+    TakeInvalidTextState();
+    TOruWrittenState& r = WrittenState();
+    // Text state written anew also names its font anew.
+    if (r.FTextDirty)
+        r.FCompositeFont = 0;
+    WriteTextState(*FBuffer, fontSize);
+}
+
 void TOruPDFDevice::SelectCompositeFont(int32_t fontNumber, float size)
 {
     TOruWrittenState& r = WrittenState();
+    if (r.FCompositeFont == fontNumber && r.FFontSize == size)
+        return;
     FBuffer->WriteText("/F");
     FBuffer->WriteInt(fontNumber, true);
     FBuffer->WriteScaledFloat(size);
     FBuffer->WriteText("Tf ");
+    if (FResources)
+        UseFont(*FResources, fontNumber);
+    r.FCompositeFont = fontNumber;
+    r.FFontSize = size;
     // The mirror no longer names the 8-bit font, so the next 8-bit text writes its own.
     r.FFontName[0] = 0;
 }

@@ -202,6 +202,7 @@ void TOruPDFDeviceEX::HiddenText(const TOruRect&, const std::string& text)
     TOruCustomPDFType* const current = FResources->FCurrentFont;
     const TOruScopeExit restore([this, current]() noexcept { FResources->FCurrentFont = current; });
     const int32_t font = FindOrAddFont(*FResources, Platform(), "Arial", 0, 0);
+    UseFont(*FResources, font);
     RegisterCharsA(text.data(), static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));
     TOruPDFDeviceWorkBuffer& b = Buffer();
     b.WriteText("/F");

@@ -107,6 +107,7 @@ std::string TextAppearanceContent(TOruPDFDevice& device, const TQuovFieldDefinit
     const TOruScopeExit restore([&resources, current]() noexcept { resources.FCurrentFont = current; });
     const int32_t charset = device.FBookmarkCharset;
     const int32_t font = FindOrAddFont(resources, device.Platform(), "Arial", charset, 0);
+    UseFont(resources, font);
     fontName = "F" + IntToStr(font);
     fontObject = resources.FCurrentFont;
     const auto codePage = static_cast<uint32_t>(CodePageOfCharset(charset));

@@ -70,6 +70,7 @@ public:
                             std::vector<TOruGlyphRun>& runs) override;
     bool ShapedGlyphRuns(const char16_t* text, int32_t count, bool rightToLeft,
                          std::vector<TOruGlyphRun>& runs) override;
+    void SelectCompositeTextState(float fontSize) override;
     void SelectCompositeFont(int32_t fontNumber, float size) override;
     bool GetDecorationMetrics(float size, float& underline, float& strikeout, float& thickness) override;
     // Tiling patterns of hatched and bitmap brushes, and the blend modes (images/).
@@ -79,6 +80,8 @@ public:
     int32_t StencilPattern(uint32_t color) override;
     std::string BlendOperator(TOruBlend blend) override;
     TOruPDFFont* TextFont();                    // the current font resource, or null
+    // A pending rewrite of the text state (after text written outside the mirror) marks it dirty.
+    void TakeInvalidTextState();
 
     virtual void CheckPageStarted();
     virtual void CloseOutput();

@@ -174,19 +174,25 @@ TOruPDFResource::~TOruPDFResource() = default;
 void TOruPDFResource::WriteObject()
 {
     TOruPDFDevice& device = *Device;
-    for (const auto& encoding : FEncodings)
-        if (!encoding->FWritten)
-            encoding->WriteObject();
+    std::vector<TOruCustomPDFType*> fonts;
     for (const auto& font : FFonts)
-        if (!font->FWritten)
-            font->WriteObject();
+        if (font->Needed())
+        {
+            if (!font->FWritten)
+                font->WriteObject();
+            fonts.push_back(font.get());
+        }
+    // The fonts write the encodings they refer to; one numbered otherwise is written here.
+    for (const auto& encoding : FEncodings)
+        if (!encoding->FWritten && encoding->FNumbered)
+            encoding->WriteObject();
     for (const auto& pattern : FPatterns)
         if (!pattern->FWritten)
             pattern->WriteStream();
     MarkWritten();
     device.WriteLine(GetObjectHeader());
     device.WriteLine("/ProcSet [/PDF/Text/ImageC]");
-    WriteRefDict("Font", "", Items(FFonts), 0);
+    WriteRefDict("Font", "", fonts, 0);
     std::vector<TOruCustomPDFType*> xobjects;
     xobjects.reserve(FXObjects.size());
     for (const auto& entry : FXObjects)

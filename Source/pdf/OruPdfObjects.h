@@ -30,6 +30,9 @@ public:
     virtual std::string GetEntry();             // how arrays and dictionaries list it
     virtual void MarkWritten();                 // records the offset once
     virtual void WriteObject();
+    // False for an object that nothing in the file refers to and that is left out (a font the
+    // content never names).
+    virtual bool Needed() const { return true; }
     virtual void WriteRefArray(const std::string& key, const std::vector<TOruCustomPDFType*>& list);
     virtual void WriteRefDict(const std::string& key, const std::string& prefix,
                               const std::vector<TOruCustomPDFType*>& list, int32_t firstIndex);

@@ -52,9 +52,11 @@ struct TArialDocument
         Device.StartPage(0, 0, 0, 0, 0);
         TOruPDFResource& resource = *Device.FResources;
         const int32_t western = FindOrAddFont(resource, OruLinuxPlatform(), "Arial", 0, 0);
+        UseFont(resource, western);
         Western = CurrentFont(resource);
         Western->MarkUsedA("Hello");
         const int32_t central = FindOrAddFont(resource, OruLinuxPlatform(), "Arial CE", 238, 0);
+        UseFont(resource, central);
         Central = CurrentFont(resource);
         Central->MarkUsedA("Za\x9F");
         Device.CheckOutput();

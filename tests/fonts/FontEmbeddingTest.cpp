@@ -430,7 +430,7 @@ TEST(FontEmbedding, BlankOnlyFontInSubsetModeLeavesItsFileOut)
     EXPECT_NE(doc.Bytes.find("/FontName/DejaVu#20Sans\n"), std::string::npos);
     EXPECT_NE(doc.Bytes.find("/FontName/KORVAN+Arial\n"), std::string::npos);
     EXPECT_EQ(ReferencesAfter(doc.Bytes, "/FontFile2 ").size(), 1u);       // Arial's
-    EXPECT_EQ(CountOf(doc.Bytes, " /Length1 "), 2u);                         // both streams are written
+    EXPECT_EQ(CountOf(doc.Bytes, " /Length1 "), 1u);                         // no file that nothing refers to
     // poppler takes the tag of /BaseFont for a subset, and finds no file.
     const std::string fonts = RunCommand("pdffonts '" + doc.Path + "'").Output;
     EXPECT_TRUE(std::regex_search(fonts, std::regex("KORVAN\\+DejaVu Sans +TrueType +Custom +no  yes"))) << fonts;

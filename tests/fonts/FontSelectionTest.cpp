@@ -116,16 +116,14 @@ protected:
     }
 
     // The /Encoding value: the encoding object's charset, or the name written.
-    std::string EncodingOf(const TOruPDFFont& font)
+    static std::string EncodingOf(const TOruPDFFont& font)
     {
+        if (font.FEncoding)
+            return "charset " + IntToStr(font.FEncoding->FCharset);
         const size_t at = font.FName.find("/Encoding ");
         if (at == std::string::npos)
             return "none";
-        const std::string value = font.FName.substr(at + 10, font.FName.find('\n', at) - at - 10);
-        for (const auto& item : FDevice.FResources->FEncodings)
-            if (item->GetReference() == value)
-                return "charset " + IntToStr(static_cast<TOruEncodingVector&>(*item).FCharset);
-        return value;
+        return font.FName.substr(at + 10, font.FName.find('\n', at) - at - 10);
     }
 
     static std::string BaseFontOf(const TOruPDFFont& font)
