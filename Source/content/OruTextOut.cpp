@@ -40,9 +40,7 @@ void WriteGlyphCode(TOruPDFDeviceWorkBuffer& buffer, std::string_view bytes, int
         buffer.WriteText(std::string_view(hex, 6));
         return;
     }
-    buffer.WriteText("(");
-    buffer.WriteEscapedText(bytes.substr(static_cast<size_t>(i), 1));
-    buffer.WriteText(")");
+    buffer.WriteLiteralString(bytes.substr(static_cast<size_t>(i), 1));
 }
 
 // A marked-content span whose text readers copy instead of the glyphs inside it.
@@ -1011,9 +1009,8 @@ void TOruGenericPSDevice::ShowGlyphs(TOruTextRun& t, const TOruMatrix& m, bool p
             std::string one;
             UnicodeToFontText(t.Wide + i, 1, one);
             moveTo(x, y);
-            FBuffer->WriteText("(");
-            FBuffer->WriteEscapedText(one);
-            FBuffer->WriteText(")Tj ");
+            FBuffer->WriteLiteralString(one);
+            FBuffer->WriteText("Tj ");
             logicalX += t.Widths[i];
             x = toTextX(logicalX);
         }
@@ -1028,9 +1025,8 @@ void TOruGenericPSDevice::ShowGlyphs(TOruTextRun& t, const TOruMatrix& m, bool p
     moveTo(x, y);
     if (!placed)
     {
-        FBuffer->WriteText("(");
-        FBuffer->WriteEscapedText(t.Bytes);
-        FBuffer->WriteText(")Tj\n");
+        FBuffer->WriteLiteralString(t.Bytes);
+        FBuffer->WriteText("Tj\n");
         return;
     }
     const ld ax = std::fabs(static_cast<ld>(m.a)) * 1000;

@@ -247,14 +247,11 @@ void TOruPDFDeviceWorkBuffer::WriteColor(uint32_t color, std::string_view op)
     WriteText(op);
 }
 
-void TOruPDFDeviceWorkBuffer::WriteEscapedText(std::string_view text)
+namespace
 {
-    if (text.empty())
-        return;
-    if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 2 - FLength))
-        throw std::bad_alloc();
-    EnsureSpace(static_cast<int32_t>(text.size() * 2));
-    char* p = FData.get() + FLength;
+// The seven two-character escapes of literal strings; the end of what was written.
+char* PutEscaped(char* p, std::string_view text)
+{
     for (const char ch : text)
     {
         switch (ch)
@@ -267,6 +264,29 @@ void TOruPDFDeviceWorkBuffer::WriteEscapedText(std::string_view text)
         default: *p++ = ch; break;
         }
     }
+    return p;
+}
+}
+
+void TOruPDFDeviceWorkBuffer::WriteEscapedText(std::string_view text)
+{
+    if (text.empty())
+        return;
+    if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 2 - FLength))
+        throw std::bad_alloc();
+    EnsureSpace(static_cast<int32_t>(text.size() * 2));
+    FLength = static_cast<int32_t>(PutEscaped(FData.get() + FLength, text) - FData.get());
+}
+
+void TOruPDFDeviceWorkBuffer::WriteLiteralString(std::string_view text)
+{
+    if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 2 - 1 - FLength))
+        throw std::bad_alloc();
+    EnsureSpace(static_cast<int32_t>(text.size() * 2 + 2));
+    char* p = FData.get() + FLength;
+    *p++ = '(';
+    p = PutEscaped(p, text);
+    *p++ = ')';
     FLength = static_cast<int32_t>(p - FData.get());
 }
 

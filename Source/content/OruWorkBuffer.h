@@ -32,6 +32,8 @@ public:
     void WriteColor(uint32_t color, std::string_view op);
     // The seven two-character escapes of literal strings; no parentheses.
     void WriteEscapedText(std::string_view text);
+    // The text as a literal string: escaped, in parentheses.
+    void WriteLiteralString(std::string_view text);
 
     void FlushTo(std::string& stream) const;
     void Clear();

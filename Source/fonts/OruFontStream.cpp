@@ -80,18 +80,22 @@ void TOruFontDescriptor::SetupCID(uint8_t kind, const std::string& suffix, int32
 {
     if (kind == 0 || FCJKKind != 0)
         return;
-    const TOruCJKFont& cjk = OruCJKFont(kind);
     FCJKKind = kind;
-    GetObjectNumber();
-    FFontName = cjk.BaseFont + suffix;
+    FCJKCharset = charset;
+    FFontName = OruCJKFont(kind).BaseFont + suffix;
     FSystemInfo = std::make_unique<TOruPDFName>(Device);
-    FSystemInfo->GetObjectNumber();
+    FDescendant = std::make_unique<TOruPDFName>(Device);
+}
+
+void TOruFontDescriptor::DescribeCIDFont()
+{
+    // Numbered only now, so a font that is never shown leaves no object behind.
+    const TOruCJKFont& cjk = OruCJKFont(FCJKKind);
     FSystemInfo->FName = "Registry " + HexString(FSystemInfo->EncryptText("Adobe")) + " /Ordering " +
                          HexString(FSystemInfo->EncryptText(cjk.Ordering)) + " /Supplement " +
                          IntToStr(cjk.Supplement);
-    FDescendant = std::make_unique<TOruPDFName>(Device);
     FDescendant->FName = "Type/Font\n/Subtype/CIDFontType2\n/BaseFont/" + FFontName + "\n" + "/WinCharSet " +
-                         IntToStr(charset) + "\n" + "/CIDSystemInfo " + FSystemInfo->GetReference() + "\n" +
+                         IntToStr(FCJKCharset) + "\n" + "/CIDSystemInfo " + FSystemInfo->GetReference() + "\n" +
                          "/FontDescriptor " + GetReference() + " ";
 }
 

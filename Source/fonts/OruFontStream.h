@@ -61,6 +61,8 @@ public:
     std::string BaseFontName() const;
     // Turns the descriptor into the one of a predefined CJK font (kind 1 to 4).
     void SetupCID(uint8_t kind, const std::string& suffix, int32_t charset);
+    // The texts of a CJK font's descendant and system information, when it is written.
+    void DescribeCIDFont();
     // Finds the document's stream for this font name or creates it; an embedded font reads
     // the file from the realised face. False when an embedded font's file could not be read.
     bool AcquireFontStream(bool embedded, TOruRealisedFont& face);
@@ -90,6 +92,7 @@ public:
     bool FWholeFile = true;
     bool FReadByGlyph = false;                  // a composite font's: no reader draws it without its file
     uint8_t FCJKKind = 0;
+    int32_t FCJKCharset = 0;
     std::unique_ptr<TOruPDFName> FDescendant;
     std::unique_ptr<TOruPDFName> FSystemInfo;
 

@@ -112,6 +112,8 @@ void TOruPDFFont::WriteObject()
         FWidths->WriteObject();
     if (FDescriptor)
     {
+        if (FDescriptor->FCJKKind != 0)
+            FDescriptor->DescribeCIDFont();
         if (FDescriptor->FSystemInfo)
             FDescriptor->FSystemInfo->WriteObject();
         if (FDescriptor->FDescendant)
@@ -127,6 +129,8 @@ void TOruPDFFont::WriteObject()
     std::string body = GetAsString();
     if (FEncoding)
         body += "/Encoding " + FEncoding->GetReference() + "\n";
+    if (FDescriptor && FDescriptor->FCJKKind != 0)
+        body += "/DescendantFonts[" + FDescriptor->FDescendant->GetReference() + "]\n";
     if (!body.empty() && body.back() == '\n')
         device.WriteText(body);
     else
@@ -151,10 +155,7 @@ void TOruPDFFont::WriteObject()
 
 bool TOruPDFFont::Needed() const
 {
-    if (FUsed || FNumbered)
-        return true;
-    // A predefined CJK font numbers its descriptor when it is made.
-    return FDescriptor && (FDescriptor->FNumbered || (FDescriptor->FSystemInfo && FDescriptor->FSystemInfo->FNumbered));
+    return FUsed || FNumbered || (FDescriptor && FDescriptor->FNumbered);
 }
 
 bool TOruPDFFont::Parsed() const
@@ -650,7 +651,7 @@ std::string TrueTypeFontDictionary(TOruPDFFont& font, TOruPDFResource& resource,
     {
         const TOruCJKFont& cjk = OruCJKFont(cjkKind);
         return std::string("Type/Font\n/Subtype/Type0\n/BaseFont/") + cjk.BaseFont + suffix + "\n" + "/Encoding /" +
-               cjk.CMap + "\n" + "/DescendantFonts[" + font.FDescriptor->FDescendant->GetReference() + "]" + "\n";
+               cjk.CMap + "\n";
     }
     font.FEncoding = EncodingFor(resource, charset);
     return "Type/Font\n/Subtype/TrueType\n/BaseFont/" + font.FDescriptor->BaseFontName() + "\n" +

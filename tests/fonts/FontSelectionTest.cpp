@@ -235,9 +235,10 @@ TEST_F(FontSelection, CJKCharsetsGivePredefinedType0Fonts)
     {
         SCOPED_TRACE(c.baseFont);
         TOruPDFFont& font = Select(c.face, c.charset, c.style);
-        const TOruFontDescriptor& d = *font.FDescriptor;
+        TOruFontDescriptor& d = *font.FDescriptor;
         EXPECT_EQ(font.FName, std::string("Type/Font\n/Subtype/Type0\n/BaseFont/") + c.baseFont + "\n/Encoding /" +
-                                  c.cmap + "\n/DescendantFonts[" + d.FDescendant->GetReference() + "]\n");
+                                  c.cmap + "\n");
+        d.DescribeCIDFont();
         EXPECT_EQ(d.FDescendant->FName, std::string("Type/Font\n/Subtype/CIDFontType2\n/BaseFont/") + c.baseFont +
                                             "\n/WinCharSet " + IntToStr(c.charset) + "\n/CIDSystemInfo " +
                                             d.FSystemInfo->GetReference() + "\n/FontDescriptor " +
