@@ -766,6 +766,36 @@ void ExpectEmbeddedFontsLoad(const TDocument& doc)
         EXPECT_TRUE(face.Loaded()) << "font file " << object;
     }
 }
+// What pypdf finds written but unused: objects the trailer does not reach, font selections no
+// text follows, font resources the content (of the pages and their forms) never names; empty
+// when every object is used.
+std::string UnusedObjects(const std::string& path)
+{
+    const std::string script =
+        "import sys, re, pypdf\n"
+        "from pypdf.generic import IndirectObject, DictionaryObject, ArrayObject\n"
+        "r = pypdf.PdfReader(sys.argv[1])\n"
+        "seen, todo = set(), [r.trailer]\n"
+        "while todo:\n"
+        "    o = todo.pop()\n"
+        "    if isinstance(o, IndirectObject):\n"
+        "        if o.idnum not in seen:\n"
+        "            seen.add(o.idnum)\n"
+        "            todo.append(o.get_object())\n"
+        "    elif isinstance(o, DictionaryObject): todo.extend(o.values())\n"
+        "    elif isinstance(o, ArrayObject): todo.extend(o)\n"
+        "for n in sorted(set(r.xref[0]) - seen): print('unreferenced object', n)\n"
+        "streams = [p.get_contents() for p in r.pages if p.get_contents() is not None]\n"
+        "streams += [o for o in (r.get_object(n) for n in seen) if hasattr(o, 'get_data') and o.get('/Subtype') == '/Form']\n"
+        "content = b' '.join(c.get_data() for c in streams)\n"
+        "tf = rb'/F\\d+ +[-\\d.]+ +Tf'\n"
+        "for m in re.finditer(tf + rb'(?:(?!T[jJ]).)*?' + tf, content, re.S): print('unshown font', m.group(0))\n"
+        "named = set(re.findall(rb'/(F\\d+) +[-\\d.]+ +Tf', content))\n"
+        "for p in r.pages:\n"
+        "    for name in p['/Resources']['/Font']:\n"
+        "        if name[1:].encode() not in named: print('font never named', name)\n";
+    return RunCommand("/usr/bin/python3 -c " + ShellQuoted(script) + " " + ShellQuoted(path) + " 2>&1").Output;
+}
 }
 
 TEST(FontEmbedding, GlyphNumbersAndCharactersNoCodePageHoldsDrawAndCopyAsText)
@@ -865,5 +895,29 @@ TEST(FontEmbedding, SignsASymbolFaceLacksComeFromAFaceThatHasThem)
                 }
             }
         }
+    }
+}
+
+// Fonts only measured are left out: the 8-bit font of text drawn by glyph number, the faces
+// asked for characters, a CJK font whose Latin text went to the Latin face. A composite font
+// that shows only missing glyphs keeps its file, which its glyph numbers need.
+TEST(FontEmbedding, EveryObjectWrittenIsUsed)
+{
+    const std::vector<TTextCall> calls = {
+        {u"Arial", 0, u"Plain", 0, {}},
+        {u"Arial", 0, u"\u65E5\u672C\u8A9E", 0, {}},                 // Arial lacks them all
+        {u"Arial", 136, u"Test", 0, WideAdvances("Arial", u"Test")},
+        {u"Arial", 0, u"\u0378\u0379", 0, {}},                         // no face has them
+    };
+    for (const int32_t mode : {0, 5})
+    {
+        SCOPED_TRACE("font mode " + std::to_string(mode));
+        const TDocument doc = Convert(CallsMetafile(calls), mode, "used");
+        EXPECT_EQ(UnusedObjects(doc.Path), "");
+        const std::string text = RunCommand("pdftotext '" + doc.Path + "' -").Output;
+        for (const char* line : {"Plain", "\u65E5\u672C\u8A9E", "Test"})
+            EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
+        ExpectEmbeddedFontsLoad(doc);
+        EXPECT_EQ(MupdfComplaints(doc.Path), "");
     }
 }
