@@ -257,10 +257,12 @@ void TOruPDFDevice::EndPage()
         {
             EndContentOutput();
             // Blending needs the white of the paper to blend with: GDI's page is white, a
-            // PDF page is transparent until painted.
-            if (FPageBlends && !FContent->FWritten)
-                FContent->FData.insert(0, "q 1 g -1 -1 " + IntToStr(static_cast<int64_t>(FPageWidth) + 2) + " " +
-                                              IntToStr(static_cast<int64_t>(FPageHeight) + 2) + " re f Q\n");
+            // PDF page is transparent until painted. It goes under everything the page holds,
+            // unless the host asked for white never to be painted.
+            TOruPDFStream& first = *FCurrentPage->FContents.front();
+            if (FPageBlends && !first.FWritten && (FSettings.DrawOptions & doSkipWhite) == 0)
+                first.FData.insert(0, "q 1 g -1 -1 " + IntToStr(static_cast<int64_t>(FPageWidth) + 2) + " " +
+                                          IntToStr(static_cast<int64_t>(FPageHeight) + 2) + " re f Q\n");
             if (!FContent->FWritten)
                 FContent->WriteStream();
             FContent = nullptr;

@@ -404,6 +404,8 @@ TEST(Drawing, BlitsWithoutASourceApplyTheirRasterOperation)
     // Hosts that asked for output without blending, or without pattern fills, keep what they had.
     EXPECT_EQ(HalvesAfter([](B& b) { b.BitBlt(0, 0, 40, 30, kDstInvert); }, 0x0220), "black white black");
     EXPECT_EQ(HalvesAfter([&](B& b) { red(b); b.BitBlt(0, 0, 40, 30, kPatCopy); }, 0x0021), "black white black");
+    // Hosts that never paint white get no white page ground to blend with.
+    EXPECT_EQ(HalvesAfter([](B& b) { b.BitBlt(0, 0, 40, 30, kDstInvert); }, 0x0024), "white white white");
 }
 
 TEST(Drawing, MixModesPaintAsTheyDoOnAWhitePage)
