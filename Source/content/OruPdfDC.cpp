@@ -89,6 +89,7 @@ void TOruGenericPSDevice::Reset()
     FMaskedBrush = false;
     FAnsiFallbackFont = "Arial";
     FDCStack.FMapping.TextRotated = false;
+    FDCStack.FMapping.TextUpright = false;
     FPathDepth = 0;
     TOruGenericDevice::Reset();
     if (open)

@@ -230,8 +230,10 @@ void TOruGenericPSDevice::BeginText(int32_t& x, int32_t& y)
         r.f += static_cast<float>(PageY(y));
         x = y = 0;
     }
-    const double values[6] = {static_cast<double>(FDCStack.FAspect * r.a), r.b, r.c,
-                              FDCStack.FFlipped ? -static_cast<double>(r.d) : r.d, r.e, r.f};
+    // An upright rotation already holds the aspect and keeps the glyphs the right way up.
+    const bool upright = FDCStack.FMapping.TextUpright;
+    const double values[6] = {static_cast<double>((upright ? 1 : FDCStack.FAspect) * r.a), r.b, r.c,
+                              FDCStack.FFlipped && !upright ? -static_cast<double>(r.d) : r.d, r.e, r.f};
     FBuffer->WriteFloats(values, 5);
     FBuffer->WriteText(" Tm\n");
     FTextMatrixDirty = false;

@@ -253,7 +253,14 @@ const TOruMatrix& TOruDCStack::GetTextRotation()
     if (s.FRotationDirty || FTextRotation.a == 0)
     {
         const int32_t esc = s.FLogFont.Escapement;
-        if (esc == 0 && !FFlipped)
+        const bool turned = s.FXFormSet && (s.FXForm.eM12 != 0 || s.FXForm.eM21 != 0);
+        FMapping.TextUpright = s.FTextUpright && turned;
+        if (FMapping.TextUpright)
+        {
+            FTextRotation = UprightTextRotation(esc);
+            FMapping.TextRotated = true;
+        }
+        else if (esc == 0 && !FFlipped)
         {
             FTextRotation = TOruMatrix();
             FMapping.TextRotated = false;
@@ -274,6 +281,27 @@ const TOruMatrix& TOruDCStack::GetTextRotation()
         s.FRotationDirty = 0;
     }
     return FTextRotation;
+}
+
+TOruMatrix TOruDCStack::UprightTextRotation(int32_t escapement) const
+{
+    // The page matrix as written (content y points up): n = [a c; b d].
+    const ld na = FMatrix.a, nb = -static_cast<ld>(FMatrix.b), nc = -static_cast<ld>(FMatrix.c), nd = FMatrix.d;
+    const ld det = na * nd - nb * nc;
+    TOruMatrix r;
+    if (det > -1e-12L && det < 1e-12L)
+        return r;
+    // On the page the glyphs keep the height the transform gives a logical unit upwards and
+    // turn by the escapement alone; the text matrix is that frame through the inverse of n.
+    const ld scale = std::sqrt(nc * nc + nd * nd);
+    const ld angle = static_cast<ld>(escapement) / 1800 * 3.14159265358979323846L;
+    const ld ga = scale * FAspect * std::cos(angle), gb = scale * FAspect * std::sin(angle);
+    const ld gc = -scale * std::sin(angle), gd = scale * std::cos(angle);
+    r.a = static_cast<float>((nd * ga - nc * gb) / det);
+    r.b = static_cast<float>((na * gb - nb * ga) / det);
+    r.c = static_cast<float>((nd * gc - nc * gd) / det);
+    r.d = static_cast<float>((na * gd - nb * gc) / det);
+    return r;
 }
 
 void TOruDCStack::DeviceToLogical(int32_t& x, int32_t& y)

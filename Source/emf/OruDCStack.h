@@ -120,6 +120,9 @@ struct TOruDCState
     uint8_t FRotationDirty = 0;
     uint8_t FXFormSet = 0;
     uint8_t FYAxisUp = 0;
+    // The text records' GM_COMPATIBLE: a world transform moves the text but does not turn,
+    // shear or mirror its glyphs. Off for a host's drawing calls, whose glyphs follow it.
+    uint8_t FTextUpright = 0;
     std::shared_ptr<const TOruClip> FClip;   // meta and clip region; none clips nothing
 
     static TOruLogFontHeader DefaultLogFont()
@@ -137,6 +140,7 @@ struct TOruPageMapping
     int32_t YReference = 0;             // page y of logical y 0 when the y axis points up
     int32_t PageHeightPts = 0;          // the page height the matrix took off, else 0
     bool TextRotated = false;           // text needs a rotating text matrix
+    bool TextUpright = false;           // the text rotation undoes the world transform's turn
 };
 
 // The save/restore stack of device-context states with the cached page matrix.
@@ -190,6 +194,9 @@ private:
     void AddOrigins(const TOruDCState& s, TOruMatrix& m, TOruMatrix& dev) const;
     bool ApplyWorldTransform(const TOruDCState& s, TOruMatrix& m, TOruMatrix& dev, TOruPageMapping& mapping) const;
     void PlaceOnPage(TOruMatrix& m, TOruPageMapping& mapping) const;
+    // The text matrix that draws glyphs upright on the page, turned only by the escapement,
+    // under a page matrix that turns or shears.
+    TOruMatrix UprightTextRotation(int32_t escapement) const;
 
     TOruGenericDevice& FDevice;
     std::vector<TOruDCState> FEntries;  // the last one is the current state

@@ -506,7 +506,8 @@ void TOruEmfPlayback::PlaySmallText(TOruByteReader& r)
     const int32_t y = r.I32LE();
     const uint32_t count = r.U32LE();
     const uint32_t options = r.U32LE();
-    r.Skip(12);                         // graphics mode, scales
+    FDevice.SetTextGraphicsMode(r.U32LE());
+    r.Skip(8);                          // scales
     TOruRect rect;
     if ((options & kEtoNoRect) == 0)
     {
@@ -537,7 +538,9 @@ void TOruEmfPlayback::PlayText(uint32_t type, TOruByteReader& r)
 {
     if (!r.Has(68))
         return;
-    r.Skip(28);                         // bounds, graphics mode, scales
+    r.Skip(16);                         // bounds
+    FDevice.SetTextGraphicsMode(r.U32LE());
+    r.Skip(8);                          // scales
     const int32_t x = r.I32LE();
     const int32_t y = r.I32LE();
     const uint32_t count = r.U32LE();

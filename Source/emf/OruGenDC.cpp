@@ -557,6 +557,17 @@ void TOruGenericDevice::SetBkMode(int32_t mode)
     FDCStack.Current().FBkOpaque = mode == 2;
 }
 
+void TOruGenericDevice::SetTextGraphicsMode(uint32_t mode)
+{
+    TOruDCState& s = FDCStack.Current();
+    const uint8_t upright = mode == 1;
+    if (s.FTextUpright == upright)
+        return;
+    s.FTextUpright = upright;
+    s.FRotationDirty = 1;
+    FTextMatrixDirty = true;
+}
+
 void TOruGenericDevice::SetPolyFillMode(int32_t mode)
 {
     FDCStack.Current().FWindingFill = mode == 2;

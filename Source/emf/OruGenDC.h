@@ -245,6 +245,8 @@ public:
     void SetBrushOrg(int32_t x, int32_t y, TOruPoint* old = nullptr);
     int32_t SetMapMode(int32_t mode);
     void SetBkMode(int32_t mode);
+    // The graphics mode a text record was written in (1 GM_COMPATIBLE, 2 GM_ADVANCED).
+    void SetTextGraphicsMode(uint32_t mode);
     void SetPolyFillMode(int32_t mode);
     int32_t SetROP2(int32_t rop);
     void SetArcDirection(int32_t direction);

@@ -2,6 +2,8 @@
 // small metafile and read back with poppler's pdftotext.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -181,4 +183,44 @@ TEST(VisualText, OpaqueModePaintsTheTurnedCellOfEveryText)
     EXPECT_EQ(at(390, 340), "00FF00");  // left of the upward baseline, within the ascent
     EXPECT_EQ(at(390, 410), "000000");  // below where the text starts
     EXPECT_EQ(at(440, 390), "000000");  // where the cell of level text would be
+}
+
+// Under a world transform that turns the page, text written in GM_COMPATIBLE stays level on the
+// page at its transformed reference point, its opaque cell with it; in GM_ADVANCED it turns.
+TEST(VisualText, CompatibleTextStaysLevelUnderATurningWorldTransform)
+{
+    TOruEmfBuilder b = A4WithFont(u"Arial");
+    const float c = std::cos(3.14159265f / 6), s = std::sin(3.14159265f / 6);
+    b.SetWorldTransform(c, s, -s, c, 300, 300);
+    b.SetBkMode(2).SetBkColor(0x00FF00);
+    TOruEmfText level;
+    level.X = 100;
+    level.Dx.assign(5, 20);
+    b.ExtTextOutW(level, u"Level");
+    b.SetBkMode(1);
+    TOruEmfText turned = level;
+    turned.Y = 200;
+    turned.GraphicsMode = 2;
+    b.ExtTextOutW(turned, u"Turned");
+    const TOruDrawnPage page = DrawnPage(b.Eof().Bytes());
+    EXPECT_EQ(page.ReaderWarnings(), "");
+    const std::vector<TPdfWord> words = PdfWords(page.Path);
+    const TPdfWord* l = FindWord(words, "Level");
+    ASSERT_TRUE(l);
+    // poppler cuts the turned word where its baseline climbs: its first and last letters.
+    const auto starting = [&](char first) {
+        const auto w = std::find_if(words.begin(), words.end(), [&](const TPdfWord& w) { return w.Text[0] == first; });
+        return w == words.end() ? nullptr : &*w;
+    };
+    const TPdfWord* tu = starting('T');
+    const TPdfWord* ed = FindWord(words, "ed") ? FindWord(words, "ed") : FindWord(words, "Turned");
+    ASSERT_TRUE(tu && ed);
+    // The reference point (100, 0) is at (386.6, 350) on the page; the level word starts there
+    // and is no taller than its font.
+    EXPECT_NEAR(l->xMin, (300 + 100 * c) * kPt, 2);
+    EXPECT_LT(l->yMax - l->yMin, 20 * kPt);
+    EXPECT_NEAR(l->yMax, 350 * kPt, 20 * kPt);
+    EXPECT_GT(ed->yMax - tu->yMin, 40 * kPt);
+    // Inside the level cell, past the last letter and above the baseline.
+    EXPECT_EQ(page.Pixel(static_cast<int>(480 * kPt), static_cast<int>(338 * kPt)), "00FF00");
 }

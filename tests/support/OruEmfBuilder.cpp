@@ -811,7 +811,7 @@ std::string TextBody(const TOruEmfText& t, const std::string& chars, uint32_t co
     const uint32_t stringBytes = (static_cast<uint32_t>(chars.size()) + 3) & ~3u;
     std::string body;
     PutRect(body, TOruEmfRect{t.X, t.Y, t.X + 10 * static_cast<int32_t>(count), t.Y + 12});
-    TOruEmfBuilder::PutU32(body, 1);    // GM_COMPATIBLE
+    TOruEmfBuilder::PutU32(body, t.GraphicsMode);
     TOruEmfBuilder::PutF32(body, 1);
     TOruEmfBuilder::PutF32(body, 1);
     body += Ints({t.X, t.Y});

@@ -34,6 +34,7 @@ struct TOruEmfText
     uint32_t Options = 0;               // ETO_OPAQUE 2, ETO_CLIPPED 4
     TOruEmfRect Rect;
     std::vector<int32_t> Dx;            // empty: no advances
+    uint32_t GraphicsMode = 1;          // GM_COMPATIBLE 1, GM_ADVANCED 2
 };
 
 class TOruEmfBuilder
