@@ -142,12 +142,13 @@ void WritePlacedShow(TOruPDFDeviceWorkBuffer& buffer, const TOruPlacedGlyphs& p,
     }
 }
 
-// Where each glyph starts when each moves on by its advance (thousandths of a point).
-std::vector<long double> OriginsOf(const long double* advances, size_t count)
+// Where each glyph starts when each moves on by its advance from the record, in thousandths of
+// a point; perUnit is the thousandths of a point of one logical unit.
+std::vector<long double> OriginsOf(const int32_t* advances, size_t count, long double perUnit)
 {
     std::vector<long double> origins(count);
     for (size_t i = 1; i < count; ++i)
-        origins[i] = origins[i - 1] + advances[i - 1];
+        origins[i] = origins[i - 1] + perUnit * advances[i - 1];
     return origins;
 }
 
@@ -1032,10 +1033,7 @@ void TOruGenericPSDevice::ShowGlyphs(TOruTextRun& t, const TOruMatrix& m, bool p
         return;
     }
     const ld ax = std::fabs(static_cast<ld>(m.a)) * 1000;
-    std::vector<ld> wanted(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i)
-        wanted[static_cast<size_t>(i)] = ax * t.Widths[i];
-    const std::vector<ld> origins = OriginsOf(wanted.data(), wanted.size());
+    const std::vector<ld> origins = OriginsOf(t.Widths, static_cast<size_t>(count), ax);
     TOruPlacedGlyphs show;
     show.Bytes = t.Bytes;
     show.FontWidths = fontWidths.data();
@@ -1072,13 +1070,9 @@ void TOruGenericPSDevice::ShowGlyphRuns(TOruTextRun& t, const TOruMatrix& m, int
         else if (t.Widths && sPt > 0)
         {
             std::vector<int32_t> fontWidths(static_cast<size_t>(n));
-            std::vector<ld> wanted(static_cast<size_t>(n));
             for (size_t i = 0; i < static_cast<size_t>(n); ++i)
-            {
                 fontWidths[i] = RoundEven(static_cast<double>(run.Advances[i] * sPt));
-                wanted[i] = ax * t.Widths[static_cast<size_t>(run.First) + i];
-            }
-            const std::vector<ld> origins = OriginsOf(wanted.data(), wanted.size());
+            const std::vector<ld> origins = OriginsOf(t.Widths + run.First, static_cast<size_t>(n), ax);
             TOruPlacedGlyphs placed;
             placed.Glyphs = run.Glyphs.data();
             placed.FontWidths = fontWidths.data();
