@@ -54,7 +54,7 @@ void BeginActualText(TOruPDFDeviceWorkBuffer& buffer, const std::u16string& text
     buffer.WriteText(hex + ">>>BDC ");
 }
 
-// One TJ that starts glyph i at origins[i], in thousandths of a point from where the show
+// One TJ that starts glyph i at Origins[i] (or where the advances before it put it), in thousandths of a point from where the show
 // starts. A number n in "TJ" moves the next glyph by -n/1000 of the font size; the written
 // value is what the reader applies, so its rounding is carried into the next adjustment and
 // nothing drifts. Font widths are in thousandths of a point; ems is the thousandths of a point
@@ -68,6 +68,10 @@ struct TOruPlacedGlyphs
     const uint16_t* Glyphs = nullptr;
     const int32_t* FontWidths = nullptr;
     const long double* Origins = nullptr;
+    // Or, for glyphs that each move on by their advance from the record: the advances, and the
+    // thousandths of a point of one logical unit.
+    const int32_t* Advances = nullptr;
+    long double PerUnit = 0;
     const float* Rises = nullptr;
     const std::u16string* ActualTexts = nullptr;
     const uint8_t* SpanEnds = nullptr;  // 1 on the last glyph a span covers
@@ -82,7 +86,8 @@ void WritePlacedShow(TOruPDFDeviceWorkBuffer& buffer, const TOruPlacedGlyphs& p,
     long double actual = 0;
     // The adjustment before the next glyph, written when that glyph is.
     double pending = 0;
-    bool hasPending = p.Count > 0 && p.Origins[0] != 0;
+    bool hasPending = p.Count > 0 && p.Origins && p.Origins[0] != 0;
+    long double next = 0;
     if (hasPending)
     {
         pending = TOruPDFDeviceWorkBuffer::WrittenValue(static_cast<double>(-p.Origins[0] / ems));
@@ -119,7 +124,8 @@ void WritePlacedShow(TOruPDFDeviceWorkBuffer& buffer, const TOruPlacedGlyphs& p,
         double n = 0;
         if (i + 1 < p.Count)
         {
-            n = TOruPDFDeviceWorkBuffer::WrittenValue(static_cast<double>(-(p.Origins[i + 1] - actual - glyph) / ems));
+            next = p.Origins ? p.Origins[i + 1] : next + p.PerUnit * p.Advances[i];
+            n = TOruPDFDeviceWorkBuffer::WrittenValue(static_cast<double>(-(next - actual - glyph) / ems));
             pending = n;
             hasPending = true;
         }
@@ -140,16 +146,6 @@ void WritePlacedShow(TOruPDFDeviceWorkBuffer& buffer, const TOruPlacedGlyphs& p,
         buffer.WriteScaledFloat(baseRise);
         buffer.WriteText("Ts ");
     }
-}
-
-// Where each glyph starts when each moves on by its advance from the record, in thousandths of
-// a point; perUnit is the thousandths of a point of one logical unit.
-std::vector<long double> OriginsOf(const int32_t* advances, size_t count, long double perUnit)
-{
-    std::vector<long double> origins(count);
-    for (size_t i = 1; i < count; ++i)
-        origins[i] = origins[i - 1] + perUnit * advances[i - 1];
-    return origins;
 }
 
 
@@ -1033,11 +1029,11 @@ void TOruGenericPSDevice::ShowGlyphs(TOruTextRun& t, const TOruMatrix& m, bool p
         return;
     }
     const ld ax = std::fabs(static_cast<ld>(m.a)) * 1000;
-    const std::vector<ld> origins = OriginsOf(t.Widths, static_cast<size_t>(count), ax);
     TOruPlacedGlyphs show;
     show.Bytes = t.Bytes;
     show.FontWidths = fontWidths.data();
-    show.Origins = origins.data();
+    show.Advances = t.Widths;
+    show.PerUnit = ax;
     show.Count = count;
     WritePlacedShow(*FBuffer, show, sPt * hScale, hScale);
 }
@@ -1072,11 +1068,11 @@ void TOruGenericPSDevice::ShowGlyphRuns(TOruTextRun& t, const TOruMatrix& m, int
             std::vector<int32_t> fontWidths(static_cast<size_t>(n));
             for (size_t i = 0; i < static_cast<size_t>(n); ++i)
                 fontWidths[i] = RoundEven(static_cast<double>(run.Advances[i] * sPt));
-            const std::vector<ld> origins = OriginsOf(t.Widths + run.First, static_cast<size_t>(n), ax);
             TOruPlacedGlyphs placed;
             placed.Glyphs = run.Glyphs.data();
             placed.FontWidths = fontWidths.data();
-            placed.Origins = origins.data();
+            placed.Advances = t.Widths + run.First;
+            placed.PerUnit = ax;
             placed.Count = n;
             WritePlacedShow(*FBuffer, placed, sPt * hScale, hScale);
         }
