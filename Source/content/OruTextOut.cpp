@@ -54,14 +54,15 @@ void BeginActualText(TOruPDFDeviceWorkBuffer& buffer, const std::u16string& text
     buffer.WriteText(hex + ">>>BDC ");
 }
 
-// One TJ that starts glyph i at Origins[i] (or where the advances before it put it), in thousandths of a point from where the show
-// starts. A number n in "TJ" moves the next glyph by -n/1000 of the font size; the written
-// value is what the reader applies, so its rounding is carried into the next adjustment and
-// nothing drifts. Font widths are in thousandths of a point; ems is the thousandths of a point
-// of one TJ unit. Glyphs that shaping moves up or down (rises, in text space units, when given)
-// are shown raised with "Ts", and the rise goes back to baseRise after them. The letters of a
-// cluster with an ActualText are a marked-content span of their own; its marks follow the span,
-// which readers measure from its first glyph to the end of its last.
+// One TJ that starts glyph i at Origins[i] (or where the advances before it put it), in
+// thousandths of a point from where the show starts. A number n in "TJ" moves the next glyph
+// by -n/1000 of the font size; the written value is what the reader applies, so its rounding
+// is carried into the next adjustment and nothing drifts. Font widths are in thousandths of a
+// point; ems is the thousandths of a point of one TJ unit. Glyphs that shaping moves up or
+// down (rises, in text space units, when given) are shown raised with "Ts", and the rise goes
+// back to baseRise after them. The letters of a cluster with an ActualText are a marked-content
+// span of their own; its marks follow the span, which readers measure from its first glyph to
+// the end of its last.
 struct TOruPlacedGlyphs
 {
     std::string_view Bytes;
@@ -633,9 +634,14 @@ void TOruGenericPSDevice::ChooseGlyphs(TOruTextRun& t, uint32_t options)
     const bool glyphNumbers = (options & etoGlyphIndex) != 0;
     const bool rightToLeft = (options & etoRtlReading) != 0;
     const std::u16string_view text(t.Wide, static_cast<size_t>(t.Count));
-    if (!glyphNumbers && OruNeedsShaping(text))
+    // Below U+0300 nothing is shaped or reordered; one pass without branches tells.
+    char16_t highest = 0;
+    for (const char16_t c : text)
+        highest = std::max(highest, c);
+    const bool complex = !glyphNumbers && highest >= 0x0300;
+    if (complex && OruNeedsShaping(text))
         t.Composite = ShapedGlyphRuns(t.Wide, t.Count, rightToLeft, t.GlyphRuns);
-    if (!t.Composite && !glyphNumbers && OruHasRightToLeft(text))
+    if (complex && !t.Composite && OruHasRightToLeft(text))
         ReorderForDisplay(t, rightToLeft);
     UnicodeToFontText(t.Wide, t.Count, t.Bytes);
     if (!t.Composite && !IsWingdingsBullet(t))
