@@ -79,40 +79,49 @@ struct TOruPlacedGlyphs
     int32_t Count = 0;
 };
 
+// Shaped glyphs come with their origins, rises and spans; the others follow the advances, in a
+// loop of their own that costs text which needs none of it nothing.
+template <bool Shaped>
 void WritePlacedShow(TOruPDFDeviceWorkBuffer& buffer, const TOruPlacedGlyphs& p, long double ems, long double hScale,
                      float baseRise = 0)
 {
     float rise = baseRise;
     bool open = false, inSpan = false;
-    long double actual = 0;
+    long double actual = 0, next = 0;
     // The adjustment before the next glyph, written when that glyph is.
     double pending = 0;
-    bool hasPending = p.Count > 0 && p.Origins && p.Origins[0] != 0;
-    long double next = 0;
-    if (hasPending)
+    bool hasPending = false;
+    if constexpr (Shaped)
     {
-        pending = TOruPDFDeviceWorkBuffer::WrittenValue(static_cast<double>(-p.Origins[0] / ems));
-        actual -= pending * ems;
+        hasPending = p.Count > 0 && p.Origins[0] != 0;
+        if (hasPending)
+        {
+            pending = TOruPDFDeviceWorkBuffer::WrittenValue(static_cast<double>(-p.Origins[0] / ems));
+            actual -= pending * ems;
+        }
     }
     for (int32_t i = 0; i < p.Count; ++i)
     {
-        const bool startsSpan = p.ActualTexts && !p.ActualTexts[i].empty();
-        const bool risesNow = p.Rises && p.Rises[i] != rise;
-        if ((startsSpan || risesNow) && open)
+        if constexpr (Shaped)
         {
-            buffer.WriteText("]TJ ");
-            open = false;
-        }
-        if (risesNow)
-        {
-            rise = p.Rises[i];
-            buffer.WriteScaledFloat(rise);
-            buffer.WriteText("Ts ");
-        }
-        if (startsSpan)
-        {
-            BeginActualText(buffer, p.ActualTexts[i]);
-            inSpan = true;
+            const bool startsSpan = !p.ActualTexts[i].empty();
+            const bool risesNow = p.Rises[i] != rise;
+            if ((startsSpan || risesNow) && open)
+            {
+                buffer.WriteText("]TJ ");
+                open = false;
+            }
+            if (risesNow)
+            {
+                rise = p.Rises[i];
+                buffer.WriteScaledFloat(rise);
+                buffer.WriteText("Ts ");
+            }
+            if (startsSpan)
+            {
+                BeginActualText(buffer, p.ActualTexts[i]);
+                inSpan = true;
+            }
         }
         if (!open)
             buffer.WriteText("[");
@@ -125,7 +134,10 @@ void WritePlacedShow(TOruPDFDeviceWorkBuffer& buffer, const TOruPlacedGlyphs& p,
         double n = 0;
         if (i + 1 < p.Count)
         {
-            next = p.Origins ? p.Origins[i + 1] : next + p.PerUnit * p.Advances[i];
+            if constexpr (Shaped)
+                next = p.Origins[i + 1];
+            else
+                next += p.PerUnit * p.Advances[i];
             n = TOruPDFDeviceWorkBuffer::WrittenValue(static_cast<double>(-(next - actual - glyph) / ems));
             pending = n;
             hasPending = true;
@@ -148,7 +160,6 @@ void WritePlacedShow(TOruPDFDeviceWorkBuffer& buffer, const TOruPlacedGlyphs& p,
         buffer.WriteText("Ts ");
     }
 }
-
 
 // The horizontal scale the text state writes: the font's and the host's, either or both.
 long double TextHorzScale(long double font, long double host)
@@ -1041,7 +1052,7 @@ void TOruGenericPSDevice::ShowGlyphs(TOruTextRun& t, const TOruMatrix& m, bool p
     show.Advances = t.Widths;
     show.PerUnit = ax;
     show.Count = count;
-    WritePlacedShow(*FBuffer, show, sPt * hScale, hScale);
+    WritePlacedShow<false>(*FBuffer, show, sPt * hScale, hScale);
 }
 
 // The glyph runs of a composite text, each in its font, in display order. Each run starts where
@@ -1080,7 +1091,7 @@ void TOruGenericPSDevice::ShowGlyphRuns(TOruTextRun& t, const TOruMatrix& m, int
             placed.Advances = t.Widths + run.First;
             placed.PerUnit = ax;
             placed.Count = n;
-            WritePlacedShow(*FBuffer, placed, sPt * hScale, hScale);
+            WritePlacedShow<false>(*FBuffer, placed, sPt * hScale, hScale);
         }
         else
         {
@@ -1144,7 +1155,7 @@ void TOruGenericPSDevice::ShowShapedRun(const TOruTextRun& t, const TOruGlyphRun
     placed.ActualTexts = run.ActualTexts.data();
     placed.SpanEnds = spanEnds.data();
     placed.Count = static_cast<int32_t>(n);
-    WritePlacedShow(*FBuffer, placed, em, hScale, baseRise);
+    WritePlacedShow<true>(*FBuffer, placed, em, hScale, baseRise);
 }
 
 void TOruGenericPSDevice::DrawTextDecorations(TOruTextRun& t)
