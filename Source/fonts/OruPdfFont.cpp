@@ -119,6 +119,12 @@ void TOruPDFFont::WriteObject()
         if (FDescriptor->FDescendant)
             FDescriptor->FDescendant->WriteObject();
         FDescriptor->WriteObject();
+        // The dictionary was made with the font, when the subset was still to come; a subset
+        // the descriptor left out (blanks only) loses its tag here too.
+        const std::string tagged = "/BaseFont/KORVAN+" + FDescriptor->FFontName + "\n";
+        const size_t at = FName.find(tagged);
+        if (at != std::string::npos)
+            FName.replace(at, tagged.size(), "/BaseFont/" + FDescriptor->BaseFontName() + "\n");
     }
     if (FToUnicode)
         FToUnicode->WriteStream();

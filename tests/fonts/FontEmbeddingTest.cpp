@@ -426,14 +426,15 @@ TEST(FontEmbedding, SubsetOfALargeFontIsMuchSmaller)
 TEST(FontEmbedding, BlankOnlyFontInSubsetModeLeavesItsFileOut)
 {
     const TDocument doc = Convert(TextMetafile({{u"Arial", 0, u"Visible"}, {u"DejaVu Sans", 0, u"   "}}), 5, "blank");
-    EXPECT_NE(doc.Bytes.find("/BaseFont/KORVAN+DejaVu#20Sans\n"), std::string::npos);
+    // The font names it without the tag of a subset, as its descriptor does.
+    EXPECT_NE(doc.Bytes.find("/BaseFont/DejaVu#20Sans\n"), std::string::npos);
     EXPECT_NE(doc.Bytes.find("/FontName/DejaVu#20Sans\n"), std::string::npos);
     EXPECT_NE(doc.Bytes.find("/FontName/KORVAN+Arial\n"), std::string::npos);
     EXPECT_EQ(ReferencesAfter(doc.Bytes, "/FontFile2 ").size(), 1u);       // Arial's
     EXPECT_EQ(CountOf(doc.Bytes, " /Length1 "), 1u);                         // no file that nothing refers to
-    // poppler takes the tag of /BaseFont for a subset, and finds no file.
+    // poppler lists it as a font not embedded, and not as a subset without its file.
     const std::string fonts = RunCommand("pdffonts '" + doc.Path + "'").Output;
-    EXPECT_TRUE(std::regex_search(fonts, std::regex("KORVAN\\+DejaVu Sans +TrueType +Custom +no  yes"))) << fonts;
+    EXPECT_TRUE(std::regex_search(fonts, std::regex("\nDejaVu Sans +TrueType +Custom +no  no "))) << fonts;
     EXPECT_TRUE(std::regex_search(fonts, std::regex("KORVAN\\+Arial +TrueType +Custom +yes yes"))) << fonts;
     EXPECT_EQ(MupdfComplaints(doc.Path), "");
 }
