@@ -256,9 +256,12 @@ void TOruGenericPSDevice::WriteClipPieces(const std::vector<TOruClipPieceRef>& p
     for (size_t i = from; i < pieces.size(); ++i)
     {
         const TOruClipPiece& p = *pieces[i];
+        const int32_t before = FBuffer->Length();
         WriteClipFigures(p);
         if (p.Outside)
             FBuffer->WriteText(kFarRect);
+        else if (FBuffer->Length() == before)
+            FBuffer->WriteText("0 0 0 0 re ");     // a clip to nothing still needs a path
         FBuffer->WriteText(p.EvenOdd || p.Outside ? "W* n " : "W n ");
     }
     if (!IsIdentity(o))

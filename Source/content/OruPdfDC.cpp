@@ -681,7 +681,7 @@ void TOruGenericPSDevice::WritePaintOperator(bool stroke, bool fill, bool clip)
         return;
     }
     if (!FStateWritten)
-        WriteGraphicsState(stroke, fill, FBuffer.get());
+        WriteStateBeforePath(stroke, fill);
     const bool winding = s.FWindingFill != 0;
     const bool gaps = stroke && !clip && s.FBkOpaque && StyledDash(s.FPenStyle);
     const size_t pathEnd = gaps ? static_cast<size_t>(FBuffer->Length()) : 0;
@@ -704,6 +704,22 @@ void TOruGenericPSDevice::WritePaintOperator(bool stroke, bool fill, bool clip)
     FPendingPaint = 0;
     FPathPending = false;
     FResendPosition = true;
+}
+
+void TOruGenericPSDevice::WriteStateBeforePath(bool stroke, bool fill)
+{
+    // A path object takes no state operators between its construction and its painting, so
+    // the state of the painting goes in front of the path built.
+    const size_t start = PathStart();
+    const std::string path(FBuffer->View().substr(start));
+    FBuffer->Truncate(static_cast<int32_t>(start));
+    WriteGraphicsState(stroke, fill, FBuffer.get());
+    // Operators that only repeat the ones written right before the path are left out.
+    const std::string_view text = FBuffer->View();
+    const std::string_view state = text.substr(start);
+    if (!state.empty() && start >= state.size() && text.substr(start - state.size(), state.size()) == state)
+        FBuffer->Truncate(static_cast<int32_t>(start));
+    FBuffer->WriteText(path);
 }
 
 void TOruGenericPSDevice::PaintPath(bool stroke, bool fill)

@@ -190,8 +190,13 @@ public:
     bool WritePendingMoveTo();
     void TransformToPage(int32_t x, int32_t y, TOruPoint& p);
     void WritePaintOperator(bool stroke, bool fill, bool clip);
+    void WriteStateBeforePath(bool stroke, bool fill);
     // True while a path is being built: the last operator written constructs a path.
     bool PathIsOpen() const;
+    // True inside a path bracket, where GDI draws no bitmap, blit, gradient, region or pixel
+    // and where PDF allows nothing but the path's construction before its painting: such
+    // drawings are left out there.
+    bool InPathBracket() const { return FPathDepth > 0; }
     // Brings the clip of the device context into the content at the current level.
     void SyncClip();
     // The clip wanted is the one in force at the current level.

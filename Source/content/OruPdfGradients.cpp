@@ -51,7 +51,7 @@ int32_t TOruGenericPSDevice::AddShading(const std::string&, const std::string&, 
 void TOruGenericPSDevice::GradientFill(const std::vector<TOruGradientVertex>& vertices,
                                        const std::vector<uint32_t>& indices, TOruGradientMode mode)
 {
-    if (!CheckOutput())
+    if (InPathBracket() || !CheckOutput())
         return;
     BeginGraphics();
     TOruPDFDeviceWorkBuffer& b = *FBuffer;

@@ -46,9 +46,7 @@ void TOruGenericPSDevice::WriteInversion(const TOruRegion& region)
 
 void TOruGenericPSDevice::PaintRegion(const TOruRegionPaint& paint)
 {
-    // GDI paints a region at once, also inside a path bracket; a PDF path being built cannot
-    // take a painting of its own, so the region is left out there.
-    if (FPathDepth > 0)
+    if (InPathBracket())
         return;
     TOruDCState& dc = DC();
     const int32_t brush = dc.FBrush, hatch = dc.FBrushHatch;

@@ -248,7 +248,7 @@ void TOruGenericPSDevice::Rectangle(int32_t left, int32_t top, int32_t right, in
 
 void TOruGenericPSDevice::FillRectColor(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color)
 {
-    if (color == 0xFFFFFF && (FSettings.DrawOptions & doSkipWhite))
+    if (InPathBracket() || (color == 0xFFFFFF && (FSettings.DrawOptions & doSkipWhite)))
         return;
     BeginGraphics();
     DrawThumbnailRect(x, y, width, height, color);
@@ -265,6 +265,8 @@ void TOruGenericPSDevice::FillRectColor(int32_t x, int32_t y, int32_t width, int
 
 void TOruGenericPSDevice::FillRectColorF(uint32_t color, double x, double y, double width, double height)
 {
+    if (InPathBracket())
+        return;
     BeginGraphics();
     DrawThumbnailRect(static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y)),
                       static_cast<int32_t>(std::lround(width)), static_cast<int32_t>(std::lround(height)), color);
@@ -282,6 +284,8 @@ void TOruGenericPSDevice::FillRectColorF(uint32_t color, double x, double y, dou
 void TOruGenericPSDevice::PatBlt(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rop)
 {
     constexpr uint32_t kWhiteness = 0x00FF0062, kSrcCopy = 0x00CC0020, kPatCopy = 0x00F00021;
+    if (InPathBracket())
+        return;
     BeginGraphics();
     constexpr uint8_t kPatAnd = 0xA0;
     if (FMaskedBrush && static_cast<uint8_t>(rop >> 16) == kPatAnd)
@@ -450,6 +454,8 @@ void TOruGenericPSDevice::StretchDIBits(int32_t xDest, int32_t yDest, int32_t cx
                                         int32_t ySrc, int32_t cxSrc, int32_t cySrc, const TOruByteReader& bits,
                                         const TOruByteReader& bitmapInfo, uint32_t usage, uint32_t rop)
 {
+    if (InPathBracket())
+        return;
     BeginGraphics();
     const bool mask = rop == 0x008800C6 || rop == 0x00BB0226 || rop == 0x00EE0086;
     const TFlagScope masked(FMaskBitmap, mask);
@@ -479,6 +485,8 @@ void TOruGenericPSDevice::AlphaBlend(int32_t xDest, int32_t yDest, int32_t cxDes
                                      const TOruByteReader& bitmapInfo, uint32_t usage, uint8_t constantAlpha,
                                      bool sourceAlpha)
 {
+    if (InPathBracket())
+        return;
     BeginGraphics();
     // The part of the source blended is always cut out: the rest of the bitmap is not drawn.
     TOruBitmapDraw draw = BitmapRecordDraw(DC().FYAxisUp, true, xDest, yDest, cxDest, cyDest, xSrc, ySrc, cxSrc,
@@ -491,6 +499,8 @@ void TOruGenericPSDevice::AlphaBlend(int32_t xDest, int32_t yDest, int32_t cxDes
 
 void TOruGenericPSDevice::MaskedBlit(const TOruBlit& blit)
 {
+    if (InPathBracket())
+        return;
     BeginGraphics();
     TOruBitmapDraw draw = BitmapRecordDraw(DC().FYAxisUp, true, blit.X, blit.Y, blit.Width, blit.Height, blit.SrcX,
                                            blit.SrcY, blit.SrcWidth, blit.SrcHeight, blit.Bits, blit.BitmapInfo,
@@ -510,6 +520,8 @@ void TOruGenericPSDevice::SetDIBitsToDevice(int32_t x, int32_t y, int32_t rowsDo
                                             int32_t xSrc, int32_t ySrc, const TOruByteReader& bits,
                                             const TOruByteReader& bitmapInfo, uint32_t usage)
 {
+    if (InPathBracket())
+        return;
     // Logical units along each axis of a device pixel, signed as the mapping runs.
     const TOruMatrix d = DeviceToPage();
     constexpr double kReach = 1 << 16;
@@ -559,6 +571,8 @@ void TOruGenericPSDevice::RoundRect(int32_t left, int32_t top, int32_t right, in
 void TOruGenericPSDevice::SetPixel(int32_t x, int32_t y, uint32_t color)
 {
     // The device pixel at the point, in the pixel's colour, written in page points.
+    if (InPathBracket())
+        return;
     BeginGraphics();
     double px, py;
     LogicalToPage(x, y, px, py);

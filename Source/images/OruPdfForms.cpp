@@ -164,7 +164,7 @@ void TOruPDFDevice::DrawXObject(const std::string& name, int32_t x, int32_t y, i
     };
     std::string placed;
     const TOruPDFStream* found = find(name, placed);
-    if (!found)
+    if (!found || InPathBracket())
         return;                         // a reference to no resource would only make readers complain
 
     ++FXObjectDepth;

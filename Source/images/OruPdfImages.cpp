@@ -590,9 +590,9 @@ void TOruPDFDevice::PlaceImage(int32_t number, float x, float y, float w, float 
     // document) would name a resource that does not exist.
     if (number > 0 && (!FResources || static_cast<size_t>(number) > FResources->FXObjects.size()))
         return;
-    if (!CheckOutput())
+    if (InPathBracket() || !CheckOutput())
         return;                         // neither a page nor a form receives drawing
-    BeginGraphics();                    // also finishes a pending path and writes the matrix
+    BeginGraphics();
     DrawThumbnailRect(RoundEven(x), RoundEven(y), RoundEven(w), RoundEven(h), 0xC0C0C0);
     if (DC().FYAxisUp)
         h = -h;
@@ -624,7 +624,8 @@ void TOruPDFDevice::PlaceImage(int32_t number, float x, float y, float w, float 
 
 void TOruPDFDevice::PlaceImageOnCorners(int32_t number, const TOruPoint corners[3], bool topDown, double keptRows)
 {
-    if (number <= 0 || !FResources || static_cast<size_t>(number) > FResources->FXObjects.size() || !CheckOutput())
+    if (number <= 0 || !FResources || static_cast<size_t>(number) > FResources->FXObjects.size() || InPathBracket() ||
+        !CheckOutput())
         return;
     BeginGraphics();
     // The image's first row is the picture's top row, or its bottom row for a top-down bitmap;

@@ -280,6 +280,45 @@ TEST(Drawing, PensDrawTheirEndsJoinsAndDashes)
     EXPECT_EQ(At(g, 5, 10) + " " + At(g, 13, 10) + " " + At(g, 20, 10), "black red black");
 }
 
+TEST(Drawing, PathBracketsHoldOnlyTheirPath)
+{
+    // Drawings GDI leaves out of an open path bracket, between two figures of the path: the
+    // path is whole, both figures are filled and the drawing at the right is not there.
+    const std::string dib = DibHeader(2, 2, 24);
+    const std::string black = Bgr(0, 0, 0) + Bgr(0, 0, 0) + std::string(2, '\0');
+    const struct
+    {
+        const char* Name;
+        std::function<void(B&)> Draw;
+    } cases[] = {
+        {"stretched bitmap", [](B& b) { b.StretchDIBits(250, 0, 150, 300, 2, 2, 0); }},
+        {"alpha blend", [&](B& b) { b.AlphaBlend(250, 0, 150, 300, dib, black + black, 255, false); }},
+        {"scan lines", [&](B& b) { b.SetDIBitsToDevice(250, 0, 0, 0, 2, 2, 0, 2, dib, black + black); }},
+        {"gradient", [](B& b) { b.GradientFill({{250, 0, 0, 0, 0}, {400, 300, 0, 0, 0}}, {0, 1}, 0); }},
+        {"pattern copy", [](B& b) { b.BitBlt(250, 0, 150, 300, 0x00F00021); }},
+        {"region", [](B& b) { b.PaintRegion(B::EMR_PAINTRGN, {{250, 0, 400, 300}}); }},
+        {"pixel", [](B& b) { b.SetPixel(350, 50, 0); }},
+    };
+    for (const auto& c : cases)
+    {
+        B b = Picture();
+        b.SelectObject(kBlackBrush).SelectObject(kNullPen).BeginPath().Rectangle(0, 0, 100, 300);
+        c.Draw(b);
+        b.Rectangle(100, 0, 200, 300).EndPath().FillPath().Eof();
+        const TOruDrawnPage page = DrawnPage(b.Bytes());
+        EXPECT_EQ(page.ReaderWarnings(), "") << c.Name;
+        EXPECT_EQ(page.Pattern(37, {37, 112, 187, 262}), "XXoo") << c.Name;
+    }
+    // The state a bracket's painting needs goes before its path: a dashed pen's lines and
+    // polygons of several figures.
+    B b = Picture();
+    b.ExtCreatePen(1, 0x00010001, 1, 0x0000FF).SelectObject(1).BeginPath().MoveTo(10, 10).LineTo(390, 10);
+    b.MoveTo(10, 20).LineTo(390, 20).EndPath().StrokePath();
+    b.CreateBrush(2, 0, 0x00FF00).SelectObject(2);
+    b.PolyPoly(B::EMR_POLYPOLYGON16, {{{0, 100}, {200, 100}, {200, 300}}, {{200, 100}, {400, 100}, {400, 300}}}).Eof();
+    EXPECT_EQ(DrawnPage(b.Bytes()).ReaderWarnings(), "");
+}
+
 TEST(Drawing, PixelsPolygonsAndPaletteColours)
 {
     B b = Small();

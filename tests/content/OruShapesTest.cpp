@@ -46,7 +46,7 @@ TEST(Shapes, PolylineFormsAndPolygon)
               "q  0 g  0 G 0.500 w 0 J 5 -5 m 0 0 l 10 0 l 10 -10 l S Q ");
     // A polygon is filled and stroked, closed with " h ", and examines the stroke state again at painting.
     EXPECT_EQ(Draw([&](TOruTestDevice& d) { d.Polygon(pts, 3); }),
-              "q  0 g  0 G 0.500 w 0 J 0 0 m 10 0 l 10 -10 l  h 0 J b* Q ");
+              "q  0 g  0 G 0.500 w 0 J 0 0 m 10 0 l 10 -10 l  h b* Q ");
 }
 
 TEST(Shapes, PolyBezierDrawsWholeGroupsOnly)
@@ -70,7 +70,7 @@ TEST(Shapes, RectangleAndRoundRect)
     // Corner width 3 gives dx = 0: the left and right corners collapse onto the edges.
     const std::string rr = Draw([](TOruTestDevice& d) { d.RoundRect(0, 0, 100, 40, 3, 8); });
     EXPECT_EQ(rr, "q  0 g  0 G 0.500 w 0 J 0 0 m 100 0 l 100 0 100 -2 100 -4 c 100 -36 l 100 -38 100 -40 100 -40 c "
-                  "0 -40 l 0 -40 0 -38 0 -36 c 0 -4 l 0 -2 0 0 0 0 c 0 J b* Q ");
+                  "0 -40 l 0 -40 0 -38 0 -36 c 0 -4 l 0 -2 0 0 0 0 c b* Q ");
 }
 
 TEST(Shapes, EllipseIsFourQuartersFromTheRightmostPoint)
@@ -80,9 +80,9 @@ TEST(Shapes, EllipseIsFourQuartersFromTheRightmostPoint)
     EXPECT_EQ(c.substr(0, 50), "q  0 g  0 G 0.500 w 0 J 100.501 -25.499 m 100.501 ");
     EXPECT_EQ(CountOf(c, " c "), 4u);
     EXPECT_NE(c.find("50.501 -0.499 c "), std::string::npos);       // top point after the first quarter
-    EXPECT_NE(c.find("c h 0 J b* Q "), std::string::npos);
+    EXPECT_NE(c.find("c h b* Q "), std::string::npos);
     const std::string unfilled = Draw([](TOruTestDevice& d) { d.Ellipse(0, 0, 101, 51, false); });
-    EXPECT_NE(unfilled.find("c h 0 J S Q "), std::string::npos);
+    EXPECT_NE(unfilled.find("c h S Q "), std::string::npos);
 }
 
 TEST(Shapes, ArcSegmentsFollowTheSweep)
@@ -112,11 +112,11 @@ TEST(Shapes, ClockwiseArcDrawsTheOtherPart)
         d.Arc(0, 0, 102, 102, 151, 51, 51, 0, false);
     });
     EXPECT_EQ(ccw, "q  0 g  0 G 0.500 w 0 J 102 -51 m 102 -42 99 -33 95 -26 c 90 -18 84 -12 76 -7 c "
-                   "69 -3 60 0 51 0 c 0 J S Q ");
+                   "69 -3 60 0 51 0 c S Q ");
     // Clockwise runs from the top point over the left and the bottom back to the right.
     EXPECT_EQ(cw.find("q  0 g  0 G 0.500 w 0 J 51 0 m "), 0u) << cw;
     EXPECT_NE(cw.find(" 51 -101 "), std::string::npos) << cw;
-    EXPECT_NE(cw.find(" 102 -51 c 0 J S Q "), std::string::npos) << cw;
+    EXPECT_NE(cw.find(" 102 -51 c S Q "), std::string::npos) << cw;
 }
 
 TEST(Shapes, ArcToLinksFromTheCurrentPositionAndMovesIt)
@@ -143,10 +143,10 @@ TEST(Shapes, PieReturnsToTheCentreAndChordClosesItsArc)
 {
     const std::string pie = Draw([](TOruTestDevice& d) { d.Pie(0, 0, 100, 100, 100, 50, 50, 0); });
     EXPECT_EQ(pie.find("q  0 g  0 G 0.500 w 0 J 50 -50 m 100 -50 l "), 0u) << pie;
-    EXPECT_NE(pie.find(" c 50 -50 l 0 J b* Q "), std::string::npos) << pie;
+    EXPECT_NE(pie.find(" c 50 -50 l b* Q "), std::string::npos) << pie;
     const std::string chord = Draw([](TOruTestDevice& d) { d.Chord(0, 0, 100, 100, 100, 50, 50, 0); });
     EXPECT_EQ(chord.find("q  0 g  0 G 0.500 w 0 J 100 -50 m "), 0u) << chord;
-    EXPECT_NE(chord.find(" c h 0 J b* Q "), std::string::npos) << chord;
+    EXPECT_NE(chord.find(" c h b* Q "), std::string::npos) << chord;
 }
 
 TEST(Shapes, AngleArcFromTheCurrentPosition)
@@ -157,7 +157,7 @@ TEST(Shapes, AngleArcFromTheCurrentPosition)
         d.AngleArc(200, 100, 100, 180, 90);
         where = TOruPoint{d.FCurrentX, d.FCurrentY};
     });
-    EXPECT_EQ(c, "q  0 g  0 G 0.500 w 0 J 0 -100 m 100 -100 l 100 -155 145 -200 200 -200 c 0 J S Q ");
+    EXPECT_EQ(c, "q  0 g  0 G 0.500 w 0 J 0 -100 m 100 -100 l 100 -155 145 -200 200 -200 c S Q ");
     EXPECT_EQ(where.x, 200);
     EXPECT_EQ(where.y, 200);            // the lowest point of the circle in a y-down mapping
     // A negative sweep runs clockwise: from the leftmost point up to the top.

@@ -269,7 +269,7 @@ TEST(EmfPlayer, PathBrackets)
     // Outside a bracket a 16-bit poly-polyline is stroked as one path.
     TOruTestDevice a;
     EXPECT_EQ(Body(a.Play(Picture().PolyPoly(B::EMR_POLYPOLYLINE16, lines).Eof().Bytes())),
-              "1 1 1 rg  0 G 0.000 w 0 J 0 0 m 5 0 l 0 -5 m 5 -5 l 0 J S Q ");
+              "1 1 1 rg  0 G 0.000 w 0 J 0 0 m 5 0 l 0 -5 m 5 -5 l S Q ");
     // Inside one it waits for the outer stroke.
     TOruTestDevice b;
     const std::string inner = Body(b.Play(
@@ -290,7 +290,7 @@ TEST(EmfPlayer, ArcWithoutPointsIsAnOpenEllipse)
                                         .ArcLike(55, {0, 0, 101, 51}, {0, 0}, {0, 0})
                                         .Eof()
                                         .Bytes());
-    EXPECT_NE(text.find("c h 0 J S "), std::string::npos) << text;
+    EXPECT_NE(text.find("c h S "), std::string::npos) << text;
     // ArcTo with coinciding points is a full arc from the current position, never a closed ellipse.
     EXPECT_EQ(CountOf(text, " h "), 1u) << text;
 }
@@ -312,7 +312,7 @@ TEST(EmfPlayer, SixteenBitRecordsAreWidened)
     TOruTestDevice d;
     const std::string text =
         d.Play(Picture().Poly(B::EMR_POLYGON16, {{-3, -4}, {30000, 0}, {0, -32768}}).Eof().Bytes());
-    EXPECT_EQ(Body(text), "1 1 1 rg  0 G 0.000 w 0 J -3 4 m 30000 0 l 0 32768 l  h 0 J b* Q ");
+    EXPECT_EQ(Body(text), "1 1 1 rg  0 G 0.000 w 0 J -3 4 m 30000 0 l 0 32768 l  h b* Q ");
 }
 
 TEST(EmfPlayer, PictureStartsWhereItsDrawingIs)

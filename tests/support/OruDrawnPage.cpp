@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "Quov200A.h"
+#include "support/OruContentPaths.h"
 #include "support/OruTestFiles.h"
 
 namespace
@@ -74,6 +75,9 @@ std::string TOruDrawnPage::ReaderWarnings() const
         warnings += "mupdf: " + mu.Output;
     if (!gs.Output.empty() || gs.ExitCode != 0)
         warnings += "ghostscript: " + gs.Output;
+    const std::string paths = BrokenPaths(Path);
+    if (!paths.empty())
+        warnings += "qpdf's content parser: " + paths;
     return warnings;
 }
 

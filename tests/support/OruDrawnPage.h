@@ -15,7 +15,8 @@ struct TOruDrawnPage
     int32_t Width = 0, Height = 0;      // the page size in points
     std::string Messages;               // the host messages, one a line
 
-    // What mupdf and ghostscript say while drawing the page; empty when they are content.
+    // What mupdf and ghostscript say while drawing the page, and the path objects qpdf's
+    // content parser finds broken; empty when they are content.
     std::string ReaderWarnings() const;
     // poppler's pixel at (x, y) points from the top left, as "RRGGBB" in hexadecimal.
     std::string Pixel(int x, int y) const;
