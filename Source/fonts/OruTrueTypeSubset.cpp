@@ -43,15 +43,16 @@ std::string PostWithoutNames(TOruByteReader header)
 // The sum of the big-endian 32-bit words of a table, its last word padded with zeros.
 uint32_t Checksum(const std::string& s, size_t offset, size_t length)
 {
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data() + offset);
     uint32_t sum = 0;
-    for (size_t i = 0; i < length; i += 4)
-    {
-        uint32_t word = 0;
-        for (size_t k = 0; k < 4; ++k)
-            word = (word << 8) | (i + k < length ? static_cast<uint8_t>(s[offset + i + k]) : 0u);
-        sum += word;
-    }
-    return sum;
+    size_t i = 0;
+    for (; i + 4 <= length; i += 4)
+        sum += (static_cast<uint32_t>(p[i]) << 24) | (static_cast<uint32_t>(p[i + 1]) << 16) |
+               (static_cast<uint32_t>(p[i + 2]) << 8) | p[i + 3];
+    uint32_t last = 0;
+    for (size_t k = 0; k < 4; ++k)
+        last = (last << 8) | (i + k < length ? p[i + k] : 0u);
+    return length % 4 != 0 ? sum + last : sum;
 }
 
 // Marks the components of the used composite glyphs. Every glyph marked here goes on a worklist
@@ -179,6 +180,9 @@ bool OruSubsetTrueType(const std::string& source, std::string& output, std::vect
         output.append(static_cast<size_t>(count) * 16, '\0');
         size_t entry = 12;
         size_t headOffset = 0;
+        // The tables lie on word boundaries padded with zeros, so the file's sum is the sum of
+        // the header, the directory and the tables' own sums.
+        uint32_t fileSum = 0;
         for (const TOruTableRecord* table : kept)
         {
             const TOruTableRecord& r = *table;
@@ -200,13 +204,16 @@ bool OruSubsetTrueType(const std::string& source, std::string& output, std::vect
             }
             output.append((4 - output.size() % 4) % 4, '\0');
             output.replace(entry, 4, r.Tag);
-            Put32(output, entry + 4, Checksum(output, offset, length));
+            const uint32_t sum = Checksum(output, offset, length);
+            fileSum += sum;
+            Put32(output, entry + 4, sum);
             Put32(output, entry + 8, static_cast<uint32_t>(offset));
             Put32(output, entry + 12, static_cast<uint32_t>(length));
             entry += 16;
         }
+        fileSum += Checksum(output, 0, 12 + static_cast<size_t>(count) * 16);
         if (headOffset != 0)
-            Put32(output, headOffset + 8, 0xB1B0AFBAu - Checksum(output, 0, output.size()));
+            Put32(output, headOffset + 8, 0xB1B0AFBAu - fileSum);
         return true;
     }
     catch (const TOruError&)

@@ -606,6 +606,32 @@ std::map<std::string, uint32_t> TableDirectory(const std::string& file)
     }
     return tables;
 }
+
+// Sums of the big-endian words of a range, the last one padded with zeros.
+uint32_t WordSum(const std::string& file, size_t offset, size_t length)
+{
+    uint32_t sum = 0;
+    for (size_t i = 0; i < length; ++i)
+        sum += static_cast<uint32_t>(static_cast<uint8_t>(file[offset + i])) << (8 * (3 - i % 4));
+    return sum;
+}
+
+// Each table's recorded checksum is its sum, and the whole file sums to the number the head
+// table's adjustment is made for.
+void ExpectChecksumsHold(const std::string& file)
+{
+    const auto u32 = [&](size_t at) { return static_cast<uint32_t>(WordSum(file, at, 4)); };
+    const uint32_t count = u32(4) >> 16;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const size_t at = 12 + i * 16;
+        const std::string tag = file.substr(at, 4);
+        // The head table is summed with its adjustment at zero.
+        const uint32_t adjustment = tag == "head" ? u32(u32(at + 8) + 8) : 0;
+        EXPECT_EQ(u32(at + 4), WordSum(file, u32(at + 8), u32(at + 12)) - adjustment) << tag;
+    }
+    EXPECT_EQ(WordSum(file, 0, file.size()), 0xB1B0AFBAu);
+}
 }
 
 TEST(FontEmbedding, SubsetsKeepGlyphZeroAndOnlyTheTablesReadersUse)
@@ -641,6 +667,7 @@ TEST(FontEmbedding, SubsetsKeepGlyphZeroAndOnlyTheTablesReadersUse)
         EXPECT_EQ(tables.at("post"), 32u);
         // Without loca padding and the table of all glyph widths, a few kilobytes.
         EXPECT_LT(subset.size() - tables.at("loca") - tables.at("hmtx"), c.largest);
+        ExpectChecksumsHold(subset);
         const TFreeTypeFace face(subset);
         ASSERT_TRUE(face.Loaded());
         EXPECT_GT(face.Points(0), 0);
