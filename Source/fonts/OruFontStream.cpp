@@ -31,7 +31,8 @@ void TOruPDFFontStream::WriteStream()
     if (!FNumbered || FFontFile.empty())
         return;
     FData.clear();
-    if (!FReader || FWholeFile || !OruSubsetTrueType(FFontFile, FData, FReader->FUsed))
+    const bool byGlyphNumber = FDescriptor && FDescriptor->FReadByGlyph;
+    if (!FReader || FWholeFile || !OruSubsetTrueType(FFontFile, FData, FReader->FUsed, byGlyphNumber))
         FData = FFontFile;
     FLength1 = static_cast<int32_t>(FData.size());
     TOruPDFStream::WriteStream();

@@ -25,8 +25,11 @@ struct TOruCJKFont
 const TOruCJKFont& OruCJKFont(uint8_t kind);
 
 // Builds a subset of a TrueType file holding only the outlines of the used glyphs (and the
-// components of used composite glyphs). False when the file cannot be subset.
-bool OruSubsetTrueType(const std::string& source, std::string& output, std::vector<uint8_t> used);
+// components of used composite glyphs). A font drawn by glyph number (a composite font's) also
+// leaves out its character map, which readers do not consult. False when the file cannot be
+// subset.
+bool OruSubsetTrueType(const std::string& source, std::string& output, std::vector<uint8_t> used,
+                       bool byGlyphNumber = false);
 
 // The complete TrueType file of a face, written at the end of the document when a font
 // that uses it is embedded.

@@ -100,7 +100,7 @@ void MarkComponents(const TOruByteReader& glyf, const std::vector<uint32_t>& loc
 }
 }
 
-bool OruSubsetTrueType(const std::string& source, std::string& output, std::vector<uint8_t> used)
+bool OruSubsetTrueType(const std::string& source, std::string& output, std::vector<uint8_t> used, bool byGlyphNumber)
 {
     output.clear();
     try
@@ -164,7 +164,7 @@ bool OruSubsetTrueType(const std::string& source, std::string& output, std::vect
 
         std::vector<const TOruTableRecord*> kept;
         for (const TOruTableRecord& r : records)
-            if (!DroppedFromSubsets(r.Tag))
+            if (!DroppedFromSubsets(r.Tag) && !(byGlyphNumber && r.Tag == "cmap"))
                 kept.push_back(&r);
         output = std::string(file.Window(0, 4).Bytes(4));
         const auto count = static_cast<uint16_t>(kept.size());

@@ -203,7 +203,8 @@ std::string WholeFontFile(const std::string& face)
     return realised ? realised->FontData() : std::string();
 }
 
-// Every character of a text keeps the outline it has in the whole file.
+// Every character of a text keeps the outline it has in the whole file. Subsets keep the glyph
+// numbers, and a composite font's subset has no character map, so the whole file's map finds them.
 void ExpectOutlinesKept(const TFreeTypeFace& subset, const TFreeTypeFace& whole, const std::u16string& text)
 {
     for (const char16_t c : text)
@@ -211,7 +212,7 @@ void ExpectOutlinesKept(const TFreeTypeFace& subset, const TFreeTypeFace& whole,
         if (c == u' ')
             continue;
         SCOPED_TRACE("U+" + std::to_string(static_cast<int>(c)));
-        const uint32_t glyph = subset.GlyphOf(c);
+        const uint32_t glyph = whole.GlyphOf(c);
         ASSERT_NE(glyph, 0u);
         EXPECT_GT(subset.Points(glyph), 0);
         EXPECT_EQ(subset.Points(glyph), whole.Points(glyph));
