@@ -34,8 +34,9 @@ constexpr int kRuns = 2000;
 constexpr int kChars = 60;
 
 // A 96 dpi A4 picture: 2,000 lines of 60 characters (EMR_EXTTEXTOUTW, or EMR_EXTTEXTOUTA when
-// narrow) in Arial 8 px with irregular advances, 50 lines to a column band.
-std::string TextMetafile(bool narrow)
+// narrow) in Arial 8 px with irregular advances, 50 lines to a column band. GDI starts in opaque
+// background mode, which paints each text's cell; transparent mode shows the text alone.
+std::string TextMetafile(bool narrow, bool transparent)
 {
     std::string s;
     Record(s, 1, Ints({0, 0, 794, 1123, 0, 0, 21000, 29700, 0x464D4520, 0x10000, 0, 0, 3, 0, 0, 0, 960, 960, 254,
@@ -49,6 +50,11 @@ std::string TextMetafile(bool narrow)
     Record(s, 37, Ints({1}));
     Record(s, 22, Ints({24}));          // TA_BASELINE
     records += 3;
+    if (transparent)
+    {
+        Record(s, 18, Ints({1}));       // EMR_SETBKMODE TRANSPARENT
+        ++records;
+    }
     const char* words = "the quick brown fox jumps over a lazy dog while text flows ";
     for (int run = 0; run < kRuns; ++run)
     {
@@ -78,18 +84,19 @@ std::string TextMetafile(bool narrow)
     return s;
 }
 
-uint32_t Handle(bool narrow)
+uint32_t Handle(bool narrow, bool transparent)
 {
-    static const std::string wide = TextMetafile(false), bytes = TextMetafile(true);
-    const std::string& emf = narrow ? bytes : wide;
+    static const std::string kinds[2][2] = {{TextMetafile(false, false), TextMetafile(false, true)},
+                                            {TextMetafile(true, false), TextMetafile(true, true)}};
+    const std::string& emf = kinds[narrow ? 1 : 0][transparent ? 1 : 0];
     return ORUPDF_SetEnhMetaFileBits(static_cast<uint32_t>(emf.size()), reinterpret_cast<const uint8_t*>(emf.data()));
 }
 
 // Arguments: drawing options (0: spacing fit; 8: glyph placement), font mode (0 none, 5 subset),
 // 8-bit text (1) or UTF-16 (0).
-void BM_TextPage(benchmark::State& state)
+void TextPage(benchmark::State& state, bool transparent)
 {
-    const uint32_t metafile = Handle(state.range(2) != 0);
+    const uint32_t metafile = Handle(state.range(2) != 0, transparent);
     for (auto _ : state)
     {
         TOruEngineHandle* h = ORUPDF_Initialize(0, 0, 0, 2, nullptr, nullptr);
@@ -103,11 +110,23 @@ void BM_TextPage(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRuns);
 }
+
+void BM_TextPage(benchmark::State& state)
+{
+    TextPage(state, false);
 }
 
-BENCHMARK(BM_TextPage)
-    ->Args({0, 0, 0})
-    ->Args({8, 0, 0})
-    ->Args({8, 0, 1})
-    ->Args({0, 5, 0})
-    ->Unit(benchmark::kMillisecond);
+// The text alone, as most producers draw it.
+void BM_TextPageTransparent(benchmark::State& state)
+{
+    TextPage(state, true);
+}
+
+void TextArgs(benchmark::internal::Benchmark* b)
+{
+    b->Args({0, 0, 0})->Args({8, 0, 0})->Args({8, 0, 1})->Args({0, 5, 0})->Unit(benchmark::kMillisecond);
+}
+}
+
+BENCHMARK(BM_TextPage)->Apply(TextArgs);
+BENCHMARK(BM_TextPageTransparent)->Apply(TextArgs);
