@@ -11,6 +11,7 @@
 #include "support/OruEmfBuilder.h"
 #include "support/OruPdfWords.h"
 #include "support/OruTestFiles.h"
+#include "support/OruTestText.h"
 
 namespace
 {
@@ -35,22 +36,6 @@ std::string OneLine(const char16_t* face, const std::u16string& text, uint32_t o
     t.Dx = std::move(dx);
     b.ExtTextOutW(t, text);
     return b.Eof().Bytes();
-}
-
-std::string Utf8(const std::u16string& text)
-{
-    std::string out;
-    for (const char16_t c : text)
-    {
-        if (c < 0x80)
-            out += static_cast<char>(c);
-        else if (c < 0x800)
-            out += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-        else
-            out += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                    static_cast<char>(0x80 | (c & 0x3F))};
-    }
-    return out;
 }
 
 std::string FontFileOf(const std::string& face)

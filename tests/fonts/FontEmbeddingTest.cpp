@@ -238,28 +238,6 @@ std::string MupdfComplaints(const std::string& path)
     return std::regex_replace(out, std::regex("warning: ICC support is not available\n"), "");
 }
 
-std::string Utf8(const std::u16string& text)
-{
-    std::string out;
-    for (const char16_t c : text)
-    {
-        if (c < 0x80)
-            out += static_cast<char>(c);
-        else if (c < 0x800)
-        {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else
-        {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 const std::u16string kWestern = u"Hello World";
 const std::u16string kCentral = u"Za\u017A\u00F3\u0142\u0107 \u0158\u0161";     // code page 1250
 const std::vector<TLine> kArialLines = {{u"Arial", 0, kWestern}, {u"Arial CE", 238, kCentral}};
