@@ -253,7 +253,9 @@ const TOruMatrix& TOruDCStack::GetTextRotation()
     if (s.FRotationDirty || FTextRotation.a == 0)
     {
         const int32_t esc = s.FLogFont.Escapement;
-        const bool turned = s.FXFormSet && (s.FXForm.eM12 != 0 || s.FXForm.eM21 != 0);
+        // A page turned, sheared or mirrored across x; a mirror across y alone is the flipped
+        // case below, which keeps the glyphs upright too.
+        const bool turned = FMatrix.b != 0 || FMatrix.c != 0 || FMatrix.a < 0;
         FMapping.TextUpright = s.FTextUpright && turned;
         if (FMapping.TextUpright)
         {

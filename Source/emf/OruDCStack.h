@@ -120,8 +120,8 @@ struct TOruDCState
     uint8_t FRotationDirty = 0;
     uint8_t FXFormSet = 0;
     uint8_t FYAxisUp = 0;
-    // The text records' GM_COMPATIBLE: a world transform moves the text but does not turn,
-    // shear or mirror its glyphs. Off for a host's drawing calls, whose glyphs follow it.
+    // The text records' GM_COMPATIBLE: the transform moves the text but does not turn, shear
+    // or mirror its glyphs. Off for a host's drawing calls, whose glyphs follow it.
     uint8_t FTextUpright = 0;
     std::shared_ptr<const TOruClip> FClip;   // meta and clip region; none clips nothing
 

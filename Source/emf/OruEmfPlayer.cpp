@@ -1619,6 +1619,7 @@ bool TOruGenericDevice::PlayMetafile(const uint8_t* data, size_t size, int32_t l
     FlushPending();
     DC().FBkOpaque = hostBkOpaque;
     DC().FBkColor = hostBkColor;
+    SetTextGraphicsMode(2);             // a host's text follows the transform
     EndPicture(started);
     FPageMatrixDirty = true;
     return started;

@@ -224,3 +224,20 @@ TEST(VisualText, CompatibleTextStaysLevelUnderATurningWorldTransform)
     // Inside the level cell, past the last letter and above the baseline.
     EXPECT_EQ(page.Pixel(static_cast<int>(480 * kPt), static_cast<int>(338 * kPt)), "00FF00");
 }
+
+// GM_COMPATIBLE text reads left to right even where the transform mirrors the page across x.
+TEST(VisualText, CompatibleTextReadsLeftToRightUnderAMirror)
+{
+    TOruEmfBuilder b = A4WithFont(u"Arial");
+    b.SetWorldTransform(-1, 0, 0, 1, 700, 0);
+    TOruEmfText t;
+    t.X = 400;                          // at 300 on the page
+    t.Y = 100;
+    b.ExtTextOutW(t, u"Mirror");
+    const TOruDrawnPage page = DrawnPage(b.Eof().Bytes());
+    EXPECT_EQ(page.ReaderWarnings(), "");
+    const std::vector<TPdfWord> words = PdfWords(page.Path);
+    const TPdfWord* w = FindWord(words, "Mirror");
+    ASSERT_TRUE(w) << (words.empty() ? "" : words[0].Text);
+    EXPECT_NEAR(w->xMin, 300 * kPt, 2);
+}
