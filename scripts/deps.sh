@@ -7,7 +7,7 @@ packages=(
   zlib1g-dev libjpeg62-turbo-dev libfontconfig-dev libfreetype-dev libfribidi-dev libharfbuzz-dev libqpdf-dev libcairo2-dev
   fonts-liberation fonts-liberation2 fonts-dejavu-core fonts-noto-cjk fonts-ipafont-mincho fonts-ipafont-gothic fonts-lohit-deva
   fonts-crosextra-carlito fonts-crosextra-caladea fonts-wine fonts-urw-base35 ghostscript
-  qpdf poppler-utils mupdf-tools python3-pypdf libharfbuzz-bin
+  qpdf poppler-utils mupdf-tools python3-pypdf libharfbuzz-bin fontconfig
 )
 missing=()
 for p in "${packages[@]}"; do
