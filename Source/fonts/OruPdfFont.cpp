@@ -318,7 +318,12 @@ void TOruPDFFont::LoadMetrics(TOruPlatform& platform, std::string& face, std::st
     }
     TabulateCodeAdvances();
     if (!read)
+    {
+        // No file to embed (the face's file is not TrueType): the font is named without the
+        // tag of a subset, as a font not embedded.
+        FDescriptor->FEmbedded = false;
         Device->HostMessage(5, "internal error " + FDescriptor->FFontName);
+    }
 }
 
 void TOruPDFFont::TabulateCodeAdvances()

@@ -418,6 +418,17 @@ TEST(FontEmbedding, BlankOnlyFontInSubsetModeLeavesItsFileOut)
     EXPECT_EQ(MupdfComplaints(doc.Path), "");
 }
 
+TEST(FontEmbedding, FaceWithoutATrueTypeFileIsNamedAsNotEmbedded)
+{
+    // Bookman Old Style is drawn by a PostScript-outline face here, which a TrueType font
+    // cannot carry: no font claims to be a subset without its file.
+    const TDocument doc = Convert(TextMetafile({{u"Bookman Old Style", 0, u"Bookman"}}), 5, "bookman");
+    EXPECT_NE(doc.Bytes.find("/BaseFont/Bookman#20Old#20Style\n"), std::string::npos);
+    EXPECT_EQ(doc.Bytes.find("KORVAN+Bookman"), std::string::npos);
+    const std::string fonts = RunCommand("pdffonts '" + doc.Path + "'").Output;
+    EXPECT_TRUE(std::regex_search(fonts, std::regex("\nBookman Old Style +TrueType +Custom +no  no "))) << fonts;
+}
+
 // Characters no face has (U+0378 is unassigned) are drawn as glyph 0 of a composite font, and
 // glyph numbers mean nothing without the font's file: it is embedded even then.
 TEST(FontEmbedding, CompositeFontOfMissingCharactersKeepsItsFile)
