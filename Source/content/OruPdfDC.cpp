@@ -60,6 +60,8 @@ void TOruGenericPSDevice::EndOutput()
     if (!FOutputOpen)
         throw TOruError("Output is not open!");
     FlushPending();
+    if (PathIsOpen())
+        FBuffer->WriteText("n ");       // a bracket the metafile never ended paints nothing
     PopAllWrittenStates();
     FBuffer->FlushTo(*FOutputStream);
     FOutputStream = nullptr;

@@ -317,6 +317,10 @@ TEST(Drawing, PathBracketsHoldOnlyTheirPath)
     b.CreateBrush(2, 0, 0x00FF00).SelectObject(2);
     b.PolyPoly(B::EMR_POLYPOLYGON16, {{{0, 100}, {200, 100}, {200, 300}}, {{200, 100}, {400, 100}, {400, 300}}}).Eof();
     EXPECT_EQ(DrawnPage(b.Bytes()).ReaderWarnings(), "");
+    // A bracket the metafile never ends is given up at the end of the page.
+    B open = Picture();
+    open.BeginPath().MoveTo(10, 10).LineTo(390, 290).Eof();
+    EXPECT_EQ(DrawnPage(open.Bytes()).ReaderWarnings(), "");
 }
 
 TEST(Drawing, PixelsPolygonsAndPaletteColours)
