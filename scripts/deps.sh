@@ -5,7 +5,7 @@ packages=(
   build-essential cmake pkg-config g++-multilib clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libjpeg62-turbo-dev libfontconfig-dev libfreetype-dev libfribidi-dev libharfbuzz-dev libqpdf-dev libcairo2-dev
-  fonts-liberation fonts-liberation2 fonts-dejavu-core fonts-noto-cjk fonts-ipafont-mincho fonts-ipafont-gothic fonts-lohit-deva
+  fonts-liberation fonts-liberation2 fonts-dejavu-core fonts-noto-cjk fonts-ipafont-mincho fonts-ipafont-gothic fonts-nanum fonts-wqy-microhei fonts-lohit-deva
   fonts-crosextra-carlito fonts-crosextra-caladea fonts-wine fonts-urw-base35 ghostscript
   qpdf poppler-utils mupdf-tools python3-pypdf libharfbuzz-bin fontconfig
 )

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -937,5 +938,65 @@ TEST(FontEmbedding, EveryObjectWrittenIsUsed)
             EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
         ExpectEmbeddedFontsLoad(doc);
         EXPECT_EQ(MupdfComplaints(doc.Path), "");
+    }
+}
+
+TEST(FontEmbedding, HangulAndSimplifiedChineseDrawFromEmbeddableFaces)
+{
+    // The only TrueType faces here with these characters; the Noto CJK faces have CFF outlines.
+    for (const char* file : {"/usr/share/fonts/truetype/nanum/NanumGothic.ttf", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"})
+        if (!std::ifstream(file).good())
+            GTEST_SKIP() << file << " is not installed";
+    // 안녕하세요 and 简体字们说话 (simplified forms the Japanese faces lack), in a Latin face and in
+    // the Korean and Chinese Windows faces, which these machines do not have. With the Korean and
+    // Chinese charsets they are the predefined CJK fonts; otherwise they are drawn as Unicode text.
+    const std::u16string korean = u"\uC548\uB155\uD558\uC138\uC694";
+    const std::u16string chinese = u"\u7B80\u4F53\u5B57\u4EEC\u8BF4\u8BDD";
+    const std::vector<int32_t> ko(korean.size(), 30);
+    const std::vector<int32_t> zh(chinese.size(), 30);
+    const std::vector<TTextCall> calls = {
+        {u"Arial", 0, korean, 0, ko},    {u"Arial", 0, chinese, 0, zh},          {u"Gulim", 129, korean, 0, ko},
+        {u"SimSun", 134, chinese, 0, zh}, {u"Malgun Gothic", 1, korean, 0, ko}, {u"Microsoft YaHei", 1, chinese, 0, zh},
+    };
+    for (const int32_t mode : {0, 5})
+    {
+        SCOPED_TRACE("font mode " + std::to_string(mode));
+        const TDocument doc = Convert(CallsMetafile(calls), mode, "hangul-hanzi");
+        std::string text = RunCommand("pdftotext '" + doc.Path + "' -").Output;
+        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+        EXPECT_EQ(CountOf(text, Utf8(korean)), 3u) << text;
+        EXPECT_EQ(CountOf(text, Utf8(chinese)), 3u) << text;
+        // Every font but the two predefined ones is an embedded subset with /ToUnicode.
+        const std::string fonts = RunCommand("pdffonts '" + doc.Path + "'").Output;
+        const std::regex row("\n(\\S.*?) +(CID TrueType|TrueType|Type ?\\S*) +(\\S+) +(yes|no) +(yes|no) +(yes|no)");
+        size_t embedded = 0;
+        for (auto it = std::sregex_iterator(fonts.begin(), fonts.end(), row); it != std::sregex_iterator(); ++it)
+        {
+            const std::string name = (*it)[1];
+            if (name == "HYSMyeongJo-Medium" || name == "AdobeSongStd-Light-Acro")
+                continue;
+            EXPECT_EQ((*it)[2].str() + " " + (*it)[3].str() + " " + (*it)[4].str() + (*it)[5].str() + (*it)[6].str(),
+                      "CID TrueType Identity-H yesyesyes")
+                << name << "\n" << fonts;
+            ++embedded;
+        }
+        EXPECT_GE(embedded, 2u) << fonts;
+        ExpectEmbeddedFontsLoad(doc);
+        EXPECT_EQ(MupdfComplaints(doc.Path), "");
+        EXPECT_EQ(GhostscriptComplaints(doc.Path), "");
+        // Each character's cell (22.5 pt wide, 16 pt above baselines 37.5 pt apart from 60 pt) is
+        // inked in the lines drawn from embedded faces.
+        for (const char* renderer : {"pdftoppm", "mutool"})
+        {
+            const TOruPixmap page = RenderPageGrey(renderer, doc.Path, 1, 72);
+            for (const size_t line : {0u, 1u, 4u, 5u})
+                for (size_t i = 0; i < calls[line].Text.size(); ++i)
+                {
+                    const int x = 45 + static_cast<int>(22.5 * static_cast<double>(i));
+                    const int baseline = 60 + static_cast<int>(37.5 * static_cast<double>(line));
+                    EXPECT_GT(page.MeanInk(x, baseline - 16, x + 22, baseline), 0.05)
+                        << renderer << " line " << line << " character " << i;
+                }
+        }
     }
 }
