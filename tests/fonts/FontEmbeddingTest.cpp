@@ -981,6 +981,11 @@ TEST(FontEmbedding, HangulAndSimplifiedChineseDrawFromEmbeddableFaces)
             ++embedded;
         }
         EXPECT_GE(embedded, 2u) << fonts;
+        // The Windows faces are realised by the TrueType faces of their scripts, not replaced by Arial.
+        for (const char* face : {"Malgun Gothic", "Microsoft YaHei"})
+            EXPECT_TRUE(std::regex_search(fonts, std::regex(std::string("\\+") + face + " +CID TrueType"))) << fonts;
+        for (const auto& message : doc.Messages)
+            EXPECT_EQ(message.second.find("Malgun Gothic"), std::string::npos) << message.second;
         ExpectEmbeddedFontsLoad(doc);
         EXPECT_EQ(MupdfComplaints(doc.Path), "");
         EXPECT_EQ(GhostscriptComplaints(doc.Path), "");

@@ -15,6 +15,7 @@ namespace
 {
 const std::string kLiberation = "/usr/share/fonts/truetype/liberation2/";
 const std::string kCrosextra = "/usr/share/fonts/truetype/crosextra/";
+const std::string kNanum = "/usr/share/fonts/truetype/nanum/";
 const std::string kWine = "/usr/share/wine/fonts/";
 const std::string kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -63,6 +64,10 @@ TEST(FontServices, FindsFacesAndTheirMetricCompatibleStandIns)
         {"Courier", "Courier", false, false, kLiberation + "LiberationMono-Regular.ttf"},
         {"its own name", "DejaVu Sans", false, false, kDejaVuSans},
         {"CJK with TrueType outlines", "MS Mincho", false, false, ""},
+        {"Korean", "Gulim", false, false, kNanum + "NanumGothic.ttf"},
+        {"Korean bold", "Malgun Gothic", true, false, kNanum + "NanumGothicBold.ttf"},
+        {"Korean serif", "Batang", false, false, kNanum + "NanumMyeongjo.ttf"},
+        {"Chinese, a collection member", "SimSun", false, false, ""},
         {"Calibri", "Calibri", false, false, kCrosextra + "Carlito-Regular.ttf"},
         {"Cambria bold", "Cambria", true, false, kCrosextra + "Caladea-Bold.ttf"},
         {"Arial Narrow", "Arial Narrow", false, false, "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf"},

@@ -53,6 +53,24 @@ const std::vector<std::string>& AliasesOf(const std::string& key)
         {"MSPMINCHO", {"IPAPMincho"}},
         {"MSGOTHIC", {"IPAGothic"}},
         {"MSPGOTHIC", {"IPAPGothic"}},
+        // Korean and Chinese faces: TrueType faces of the same scripts whose Latin widths stay
+        // within a few percent of the Dx the documents record (the Chinese faces' as Arial's do).
+        {"GULIM", {"NanumGothic"}},
+        {"GULIMCHE", {"NanumGothic"}},
+        {"DOTUM", {"NanumGothic"}},
+        {"DOTUMCHE", {"NanumGothic"}},
+        {"MALGUNGOTHIC", {"NanumGothic"}},
+        {"BATANG", {"NanumMyeongjo"}},
+        {"BATANGCHE", {"NanumMyeongjo"}},
+        {"GUNGSUH", {"NanumMyeongjo"}},
+        {"SIMSUN", {"WenQuanYi Micro Hei"}},
+        {"NSIMSUN", {"WenQuanYi Micro Hei"}},
+        {"SIMHEI", {"WenQuanYi Micro Hei"}},
+        {"MICROSOFTYAHEI", {"WenQuanYi Micro Hei"}},
+        {"MICROSOFTYAHEIUI", {"WenQuanYi Micro Hei"}},
+        {"MINGLIU", {"WenQuanYi Micro Hei"}},
+        {"PMINGLIU", {"WenQuanYi Micro Hei"}},
+        {"MICROSOFTJHENGHEI", {"WenQuanYi Micro Hei"}},
     };
     static const std::vector<std::string> kNone;
     const auto it = kAliases.find(key);
