@@ -329,12 +329,12 @@ TEST(TextReaders, FontNamesAsReadersReportThem)
 TEST(TextReaders, FacesNamedInTheirOwnScriptAreFoundByTheirEnglishNames)
 {
     // "ＭＳ ゴシック" (full-width letters) is MS Gothic, which Linux has as its metric twin IPAGothic;
-    // "宋体" is SimSun, not installed: its replacement message names it legibly.
+    // "楷体" is KaiTi, not installed: its replacement message names it legibly.
     TOruEmfBuilder b = A4();
     b.SetTextAlign(24);
     b.CreateFont(1, Font(u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF", 1)).SelectObject(1);
     b.ExtTextOutW(At(50, 100), u"Gothic");
-    b.CreateFont(2, Font(u"\u5B8B\u4F53", 1)).SelectObject(2);
+    b.CreateFont(2, Font(u"\u6977\u4F53", 1)).SelectObject(2);
     b.ExtTextOutW(At(50, 150), u"Song");
     TPdfTestDevice t;
     TOruPDFDevice& device = *t.Device;
@@ -348,7 +348,7 @@ TEST(TextReaders, FacesNamedInTheirOwnScriptAreFoundByTheirEnglishNames)
     EXPECT_TRUE(QpdfCheckPasses(path, &report)) << report;
     const std::string fonts = RunCommand("pdffonts '" + path + "'").Output;
     EXPECT_NE(fonts.find("+MS Gothic "), std::string::npos) << fonts;
-    EXPECT_EQ(t.Messages, (std::vector<std::pair<int, std::string>>{{5, "SimSun has been replaced with \"Arial\""}}));
+    EXPECT_EQ(t.Messages, (std::vector<std::pair<int, std::string>>{{5, "KaiTi has been replaced with \"Arial\""}}));
     const std::vector<TPdfWord> words = PdfWords(path);
     EXPECT_NE(FindWord(words, "Gothic"), nullptr);
     EXPECT_NE(FindWord(words, "Song"), nullptr);
